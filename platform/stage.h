@@ -1,0 +1,72 @@
+#pragma once
+// The stage: root of the display tree, one pointer, hit testing and dragging.
+//
+// Input rules:
+// - press: pointer down; the target is the topmost object under the pointer
+//   that takes input; the event bubbles from the target up to the stage.
+// - release: pointer up; dispatched like press, so a stage listener hears every
+//   up. click: down and up with the same target.
+// - pointer_move: bubbles from the object under the pointer; the stage always hears it.
+// - roll_out / roll_over: when the object under the pointer changes, the
+//   objects left get roll_out (innermost first) and those entered get
+//   roll_over (outermost first). A released touch also rolls out.
+// - stage_leave: pointer left the stage; everything rolled over rolls out.
+// - A dragged object follows the pointer with its registration point (its
+//   local 0,0) locked to it; it is skipped by hit testing while dragged.
+#include <memory>
+#include <vector>
+
+#include "platform/display_object.h"
+
+namespace platform {
+
+class Scheduler;
+
+class Stage : public DisplayObject {
+public:
+    Stage(double width, double height);
+
+    double stage_width() const { return width_; }
+    double stage_height() const { return height_; }
+    Rect area() const { return {0, 0, width_, height_}; }
+
+    // Pointer input in stage coordinates.
+    void pointer_down(Point p);
+    void pointer_up(Point p, bool touch_released = false);
+    void pointer_move(Point p);
+    void pointer_leave();
+    Point pointer() const { return pointer_; }
+    bool pointer_is_down() const { return down_; }
+
+    // Topmost object under p that takes input, or the stage itself.
+    DisplayPtr hit(Point p) const;
+
+    void start_drag(const DisplayPtr& obj);  // centre (registration point) locked
+    void stop_drag();
+    DisplayPtr dragged() const { return dragged_.lock(); }
+
+    // One frame: advances playing clips on the display, parent before children.
+    void advance_clips();
+
+private:
+    void dispatch_bubbling(EventType type, const DisplayPtr& target, Point p);
+    void update_rollover(const DisplayPtr& now_under, Point p);
+    void follow_drag();
+
+    double width_;
+    double height_;
+    Point pointer_;
+    bool down_ = false;
+    std::weak_ptr<DisplayObject> press_target_;
+    std::vector<std::weak_ptr<DisplayObject>> over_chain_;  // outermost first
+    std::weak_ptr<DisplayObject> dragged_;
+};
+
+// Which objects a point hits, for tests and the front end.
+DisplayPtr hit_object(const DisplayObject& root, Point stage_point, const DisplayObject* skip);
+
+// True where both objects draw into some common pixel (shapes as drawn:
+// ellipses as ellipses, everything else as its box).
+bool pixel_overlap(const DisplayObject& a, const DisplayObject& b);
+
+}  // namespace platform
