@@ -1,0 +1,84 @@
+#pragma once
+// The script player behind `escape-play`: runs plain-text scripts against the
+// game on the virtual clock. It acts only through input and the passing of
+// time; it never sets game state. The language is documented in the README.
+//
+// Layers add their own commands: the engine's (movie, visit, expect flag...)
+// and the shell's (app, level, expect screen...) register handlers here.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clip.h"
+#include "platform/scheduler.h"
+#include "platform/sound.h"
+#include "platform/stage.h"
+
+namespace app {
+
+// What the player acts on. The accessors are re-read at every command, so a
+// host can swap the level or the app underneath.
+struct PlayWorld {
+    platform::Stage* stage = nullptr;
+    platform::Scheduler* scheduler = nullptr;
+    platform::RecordingSound* sound = nullptr;
+    std::function<platform::DisplayPtr()> level_main;  // the level's main clip while a level is shown
+    std::function<platform::DisplayPtr()> app_root;    // the app's root (shell root or bare host)
+    std::function<bool()> input_on;                    // default: the level's main clip takes input
+    std::function<bool()> busy;                        // default: tweens run or delays are pending soon
+};
+
+struct ScriptFailure {
+    std::string file;
+    int line = 0;
+    std::string command;  // the line as written
+    std::string message;  // what was expected and what was found
+    std::string describe() const;
+};
+
+class ScriptPlayer {
+public:
+    // A command handler returns "" on success, else what went wrong.
+    using Command = std::function<std::string(ScriptPlayer&, const std::vector<std::string>& args)>;
+
+    explicit ScriptPlayer(PlayWorld world);
+
+    // `verb args...` and `expect what args...`. Later registrations replace earlier ones.
+    void add_command(const std::string& verb, Command fn);
+    void add_expectation(const std::string& what, Command fn);
+
+    // Runs a whole script; stops at the first failure.
+    std::optional<ScriptFailure> run_text(const std::string& text, const std::string& name = "<script>");
+    std::optional<ScriptFailure> run_file(const std::string& path);
+    // Runs a single line (no comments); "" on success.
+    std::string run_line(const std::string& line);
+
+    // --- for command handlers ---
+    PlayWorld& world() { return world_; }
+    // PATH lookup: level main clip first (its current frame), then the app root.
+    platform::DisplayPtr resolve(const std::string& path) const;
+    // Waits up to 10 s of game time until PATH is found, shown and takes input.
+    std::string wait_tappable(const std::string& path, platform::DisplayPtr& out);
+    void tap_at(platform::Point p, int times = 1);
+    void wait_ms(std::int64_t ms);
+    // Sounds played since the current command started.
+    std::vector<std::string> sounds_of_last_command() const;
+    const std::string& current_file() const { return file_; }
+    // Tokenizes a line: words split by blanks, "double quoted" words kept whole.
+    static std::vector<std::string> split(const std::string& line);
+
+private:
+    std::string run_tokens(const std::vector<std::string>& words);
+    void register_builtins();
+
+    PlayWorld world_;
+    std::map<std::string, Command> commands_;
+    std::map<std::string, Command> expectations_;
+    std::size_t sound_mark_ = 0;       // log index at the start of the previous non-expect command
+    std::size_t sound_mark_end_ = 0;   // and at its end
+    std::string file_;
+};
+
+}  // namespace app
