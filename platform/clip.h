@@ -93,17 +93,12 @@ private:
     int current_ = 1;
     bool playing_ = true;
     bool started_ = false;
+    bool started_children_ = false;  // frame children exist for current_
     std::map<int, std::string> labels_;
     std::map<int, FrameScript> scripts_;
     std::vector<ChildSpan> spans_;
 };
 
 using ClipPtr = std::shared_ptr<Clip>;
-
-// Span membership of a child (which clip built it, from which span).
-struct SpanTag {
-    const Clip* owner = nullptr;
-    std::size_t index = 0;
-};
 
 }  // namespace platform

@@ -64,7 +64,6 @@ public:
     std::optional<Rect> mask;  // local coordinates
     Rect own_rect;             // local coordinates
     Look look;
-    // Whether input on the object tests its drawn shape (ellipse) or its box.
     bool motion_blur = false;  // set while a flight tween runs; drawing may smear it
 
     // Width and height of the bounds in the parent's units; setting one scales.
@@ -130,6 +129,8 @@ private:
     friend class Clip;
     DisplayObject* parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> children_;
+    const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child
+    std::size_t span_index_ = 0;
     ListenerTable listeners_;
 };
 

@@ -2,6 +2,16 @@
 // What a display object looks like, as data. The game ships no artwork: level
 // files and screens describe each object with this vocabulary and the front
 // end draws it (app/). Nothing here carries behaviour.
+//
+// How the front end draws a look, back to front, inside the object's own_rect:
+// - the shape filled with `fill`, outlined with `line` when line_width > 0;
+//   Shape::icon draws the item art of `family` (keys, pieces, gems... see
+//   kIconFamilies) in `fill`, outlined in a darker shade of it;
+// - `symbol`, a named button picture (see kSymbols), in caption_colour;
+// - `glyph`, a short text drawn large (a dial's digit or letter, a clue's sign);
+// - `caption`, centred; below the picture when there is a symbol, glyph or icon.
+// A clip's per-frame looks (Clip::frame_looks) are what make dial frames,
+// switches and door runs differ on screen.
 #include <cstdint>
 #include <string>
 
@@ -30,8 +40,22 @@ struct Look {
     std::uint32_t caption_colour = 0x000000;
     std::string family;         // item family for Shape::icon: key, piece, icon, gem, ball, coin, paper, ...
     std::string glyph;          // a symbol or digit drawn large (dial faces, clue pictures)
+    std::string symbol;         // a named button picture: back, close, pause, ... (kSymbols)
 
-    bool draws() const { return shape != Shape::none || !caption.empty() || !glyph.empty(); }
+    bool draws() const { return shape != Shape::none || !caption.empty() || !glyph.empty() || !symbol.empty(); }
+};
+
+// Item families the front end draws a picture for; any other name draws a
+// tile with the family's first letter.
+inline constexpr const char* kIconFamilies[] = {
+    "key", "piece", "icon", "gem", "ball", "coin", "paper", "star", "flower", "card", "token",
+    "meter", "bulb", "toy", "tool", "bottle", "box", "bag", "clue",
+};
+// Button pictures by name; an unknown name draws nothing (and is logged once).
+inline constexpr const char* kSymbols[] = {
+    "back", "close", "pause", "play", "sound_on", "sound_off", "walkthrough", "hint", "zoom",
+    "lock", "check", "home", "options", "video", "more", "arrow_left", "arrow_right",
+    "arrow_up", "arrow_down", "star", "coin",
 };
 
 // Parses the names used in level files ("rect", "ellipse", ...); false if unknown.

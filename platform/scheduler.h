@@ -72,6 +72,7 @@ public:
     bool cancel(TimerId id);
     bool pending(TimerId id) const;
     std::size_t pending_count() const { return timers_.size(); }
+    std::size_t pending_delays() const;  // one-shot delays only
     std::int64_t next_due() const;  // -1 when nothing is armed
 
     // Frame handlers are keyed: adding an existing key changes nothing.

@@ -1,0 +1,35 @@
+#pragma once
+// The game without a window: stage, clock, recorded sound and the script
+// player, with every layer's script commands installed. Tests and
+// `escape-play` drive the game through it.
+#include <memory>
+
+#include "app/core/script_player.h"
+#include "platform/scheduler.h"
+#include "platform/sound.h"
+#include "platform/stage.h"
+
+namespace app {
+
+constexpr double kStageWidth = 800;
+constexpr double kStageHeight = 480;
+
+class HeadlessHost {
+public:
+    HeadlessHost();
+    ~HeadlessHost();
+
+    platform::Stage& stage() { return *stage_; }
+    std::shared_ptr<platform::Stage> stage_ptr() { return stage_; }
+    platform::Scheduler& scheduler() { return scheduler_; }
+    platform::RecordingSound& sound() { return sound_; }
+    ScriptPlayer& player() { return *player_; }
+
+private:
+    std::shared_ptr<platform::Stage> stage_;
+    platform::Scheduler scheduler_;
+    platform::RecordingSound sound_;
+    std::unique_ptr<ScriptPlayer> player_;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "platform/events.h"
+
+#include <algorithm>
+
+namespace platform {
+
+const char* event_name(EventType t) {
+    switch (t) {
+        case EventType::press: return "press";
+        case EventType::release: return "release";
+        case EventType::click: return "click";
+        case EventType::pointer_move: return "pointer_move";
+        case EventType::roll_over: return "roll_over";
+        case EventType::roll_out: return "roll_out";
+        case EventType::stage_leave: return "stage_leave";
+        case EventType::added: return "added";
+    }
+    return "?";
+}
+
+bool ListenerTable::add(EventType type, const std::string& key, Handler handler) {
+    if (has(type, key)) return false;
+    entries_.push_back({type, key, std::make_shared<Handler>(std::move(handler))});
+    return true;
+}
+
+bool ListenerTable::remove(EventType type, const std::string& key) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.type == type && e.key == key; });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
+    return true;
+}
+
+bool ListenerTable::has(EventType type, const std::string& key) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.type == type && e.key == key; });
+}
+
+bool ListenerTable::has_any(EventType type) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.type == type; });
+}
+
+void ListenerTable::clear() { entries_.clear(); }
+
+void ListenerTable::dispatch(Event& e) {
+    // Snapshot the handlers: a handler may add or remove listeners, or drop
+    // the object that owns this table. Each entry is re-checked before it runs.
+    std::vector<std::pair<std::string, std::shared_ptr<Handler>>> todo;
+    for (const auto& en : entries_)
+        if (en.type == e.type) todo.emplace_back(en.key, en.handler);
+    auto owner = e.current_target;  // keeps the table alive for the loop
+    for (auto& [key, h] : todo) {
+        bool still = std::any_of(entries_.begin(), entries_.end(),
+                                 [&](const Entry& en) { return en.type == e.type && en.handler == h; });
+        if (!still) continue;
+        (*h)(e);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+#include "platform/stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clip.h"
+
+namespace platform {
+namespace {
+
+std::shared_ptr<DisplayObject> share(DisplayObject* o) {
+    if (!o) return nullptr;
+    if (auto s = o->weak_from_this().lock()) return s;
+    // A stage that is not shared-owned: a non-owning handle.
+    return std::shared_ptr<DisplayObject>(std::shared_ptr<DisplayObject>{}, o);
+}
+
+Point to_child(const DisplayObject& c, Point p) {
+    return {c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0, c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0};
+}
+
+bool inside_own(const DisplayObject& o, Point p) {
+    if (!o.own_rect.contains(p)) return false;
+    const Look* lk = &o.look;
+    if (auto* c = dynamic_cast<const Clip*>(&o)) lk = &c->effective_look();
+    if (lk->shape == Shape::ellipse) {
+        Point c = o.own_rect.centre();
+        double rx = o.own_rect.w / 2, ry = o.own_rect.h / 2;
+        double dx = (p.x - c.x) / rx, dy = (p.y - c.y) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    }
+    return true;
+}
+
+// Whether anything visible inside o draws at p (input switches ignored).
+bool hit_any(const DisplayObject& o, Point p, const DisplayObject* skip) {
+    if (o.mask && !o.mask->contains(p)) return false;
+    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it) {
+        const auto& c = *it;
+        if (!c->visible || c.get() == skip) continue;
+        if (hit_any(*c, to_child(*c, p), skip)) return true;
+    }
+    return inside_own(o, p);
+}
+
+DisplayPtr hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
+    if (o.mask && !o.mask->contains(p)) return nullptr;
+    if (!o.mouse_children) {
+        if (o.mouse_enabled && hit_any(o, p, skip)) return share(const_cast<DisplayObject*>(&o));
+        return nullptr;
+    }
+    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it) {
+        const auto& c = *it;
+        if (!c->visible || c.get() == skip) continue;
+        if (auto r = hit_in(*c, to_child(*c, p), skip)) return r;
+    }
+    if (o.mouse_enabled && inside_own(o, p)) return share(const_cast<DisplayObject*>(&o));
+    return nullptr;
+}
+
+void collect_clips(DisplayObject& o, std::vector<std::weak_ptr<Clip>>& out) {
+    if (auto* c = dynamic_cast<Clip*>(&o)) {
+        if (auto s = std::static_pointer_cast<Clip>(share(c))) out.push_back(s);
+    }
+    for (const auto& ch : o.children()) collect_clips(*ch, out);
+}
+
+struct DrawnPiece {
+    Rect box;  // on the stage
+    bool ellipse;
+};
+
+void collect_pieces(const DisplayObject& o, std::vector<DrawnPiece>& out, std::optional<Rect> clip_rect) {
+    if (!o.visible) return;
+    if (o.mask) {
+        Rect m = o.mask.value();
+        Point a = o.local_to_global({m.x, m.y}), b = o.local_to_global({m.right(), m.bottom()});
+        Rect g{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        clip_rect = clip_rect ? clip_rect->intersection(g) : g;
+    }
+    if (!o.own_rect.empty()) {
+        const Look* lk = &o.look;
+        if (auto* c = dynamic_cast<const Clip*>(&o)) lk = &c->effective_look();
+        bool draws = lk->draws() || dynamic_cast<const TextField*>(&o) != nullptr;
+        if (draws) {
+            Point a = o.local_to_global({o.own_rect.x, o.own_rect.y});
+            Point b = o.local_to_global({o.own_rect.right(), o.own_rect.bottom()});
+            Rect g{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+            if (clip_rect) g = g.intersection(*clip_rect);
+            if (!g.empty()) out.push_back({g, lk->shape == Shape::ellipse});
+        }
+    }
+    for (const auto& c : o.children()) collect_pieces(*c, out, clip_rect);
+}
+
+bool piece_covers(const DrawnPiece& d, double px, double py) {
+    if (!d.box.contains({px, py})) return false;
+    if (!d.ellipse) return true;
+    Point c = d.box.centre();
+    double dx = (px - c.x) / (d.box.w / 2), dy = (py - c.y) / (d.box.h / 2);
+    return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+DisplayPtr hit_object(const DisplayObject& root, Point p, const DisplayObject* skip) {
+    return hit_in(root, to_child(root, p), skip);
+}
+
+bool pixel_overlap(const DisplayObject& a, const DisplayObject& b) {
+    std::vector<DrawnPiece> pa, pb;
+    collect_pieces(a, pa, std::nullopt);
+    collect_pieces(b, pb, std::nullopt);
+    for (const auto& x : pa)
+        for (const auto& y : pb) {
+            Rect i = x.box.intersection(y.box);
+            if (i.empty()) continue;
+            if (!x.ellipse && !y.ellipse) return true;
+            // Test pixel centres of the shared box.
+            for (double py = std::floor(i.y) + 0.5; py < i.bottom(); py += 1)
+                for (double px = std::floor(i.x) + 0.5; px < i.right(); px += 1)
+                    if (piece_covers(x, px, py) && piece_covers(y, px, py)) return true;
+        }
+    return false;
+}
+
+Stage::Stage(double width, double height) : width_(width), height_(height) {
+    name = "stage";
+    own_rect = {0, 0, width, height};
+}
+
+DisplayPtr Stage::hit(Point p) const {
+    auto self_ptr = share(const_cast<Stage*>(this));
+    auto d = dragged_.lock();
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
+        const auto& c = *it;
+        if (!c->visible || c.get() == d.get()) continue;
+        if (auto r = hit_in(*c, to_child(*c, p), d.get())) return r;
+    }
+    return self_ptr;
+}
+
+void Stage::dispatch_bubbling(EventType type, const DisplayPtr& target, Point p) {
+    std::vector<DisplayPtr> chain;
+    for (DisplayObject* o = target.get(); o; o = o->parent()) chain.push_back(share(o));
+    for (auto& o : chain) {
+        Event e{type, target, o, p};
+        o->dispatch(e);
+    }
+}
+
+void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
+    std::vector<DisplayPtr> next;  // outermost first
+    for (DisplayObject* o = now_under.get(); o; o = o->parent()) next.push_back(share(o));
+    std::reverse(next.begin(), next.end());
+    std::vector<DisplayPtr> old;
+    for (auto& w : over_chain_)
+        if (auto s = w.lock()) old.push_back(s);
+    auto in = [](const std::vector<DisplayPtr>& v, const DisplayPtr& o) {
+        return std::any_of(v.begin(), v.end(), [&](const DisplayPtr& x) { return x.get() == o.get(); });
+    };
+    over_chain_.clear();
+    for (auto& o : next) over_chain_.push_back(o);
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        if (!in(next, *it)) {
+            Event e{EventType::roll_out, *it, *it, p};
+            (*it)->dispatch(e);
+        }
+    for (auto& o : next)
+        if (!in(old, o)) {
+            Event e{EventType::roll_over, o, o, p};
+            o->dispatch(e);
+        }
+}
+
+void Stage::follow_drag() {
+    auto d = dragged_.lock();
+    if (!d) return;
+    if (!d->parent()) {
+        dragged_.reset();
+        return;
+    }
+    Point l = d->parent()->global_to_local(pointer_);
+    d->x = l.x;
+    d->y = l.y;
+}
+
+void Stage::pointer_down(Point p) {
+    pointer_ = p;
+    down_ = true;
+    follow_drag();
+    auto t = hit(p);
+    update_rollover(t, p);
+    press_target_ = t;
+    dispatch_bubbling(EventType::press, t, p);
+}
+
+void Stage::pointer_up(Point p, bool touch_released) {
+    pointer_ = p;
+    down_ = false;
+    follow_drag();
+    auto t = hit(p);
+    auto pressed = press_target_.lock();
+    press_target_.reset();
+    dispatch_bubbling(EventType::release, t, p);
+    if (pressed && pressed == t) dispatch_bubbling(EventType::click, t, p);
+    if (touch_released) update_rollover(nullptr, p);
+    else update_rollover(hit(p), p);
+}
+
+void Stage::pointer_move(Point p) {
+    pointer_ = p;
+    follow_drag();
+    auto t = hit(p);
+    update_rollover(t, p);
+    dispatch_bubbling(EventType::pointer_move, t, p);
+}
+
+void Stage::pointer_leave() {
+    update_rollover(nullptr, pointer_);
+    down_ = false;
+    press_target_.reset();
+    Event e{EventType::stage_leave, share(this), share(this), pointer_};
+    dispatch(e);
+}
+
+void Stage::start_drag(const DisplayPtr& obj) {
+    dragged_ = obj;
+    follow_drag();
+}
+
+void Stage::stop_drag() { dragged_.reset(); }
+
+void Stage::advance_clips() {
+    std::vector<std::weak_ptr<Clip>> clips;
+    for (const auto& c : children()) collect_clips(*c, clips);
+    for (auto& w : clips) {
+        auto c = w.lock();
+        if (!c || !c->playing() || c->stage() != this) continue;
+        c->advance();
+    }
+}
+
+}  // namespace platform
