@@ -1,0 +1,81 @@
+#pragma once
+// A clip as level data describes it: name, layout, look, frames, labels,
+// per-frame looks, child parts on frame spans, and the frame scripts a kind
+// adds. One spec builds a fresh clip every time its room view is entered.
+//
+// Coordinates: every node's `at` is its rectangle [x, y, w, h] in its parent's
+// space measured from the parent's top-left corner (a room's parent is the
+// 800 x 600 stage area). The built clip's registration point is the centre of
+// that rectangle, so a dragged item is held by its centre and resizing an icon
+// keeps it centred.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clip.h"
+#include "platform/look.h"
+
+namespace engine {
+
+struct ClipSpec;
+
+struct PartSpec {
+    std::shared_ptr<ClipSpec> spec;
+    int first = 1;   // frame span on the parent's timeline
+    int last = 0;    // 0: to the parent's last frame
+};
+
+struct ClipSpec {
+    std::string name;
+    std::string kind;        // "" for plain art and named parts
+    int line = 0;            // where it was declared, for messages
+
+    // layout (parent space, from its top-left) and look
+    platform::Rect at{0, 0, 0, 0};
+    platform::Look look;
+    std::map<int, platform::Look> looks;  // per-frame looks
+    double alpha = 1;
+    bool visible = true;
+    bool hand_cursor = false;
+    bool mouse_enabled = true;
+    bool mouse_children = true;
+
+    // text instead of a clip (clock, score, walkthrough lines)
+    bool is_text = false;
+    std::string text;
+    double font_size = 16;
+    std::uint32_t text_colour = 0x000000;
+    bool bold = false;
+
+    // timeline
+    int frames = 1;
+    std::map<int, std::string> labels;
+    std::map<int, std::vector<platform::FrameScript>> scripts;  // run in order on arrival
+    bool plays = false;  // plain clips stop on frame 1 unless they play
+    std::vector<PartSpec> parts;
+    // Run after the clip is made and before it is added (and enters frame 1).
+    std::vector<std::function<void(platform::Clip&)>> on_built;
+
+    // --- helpers for kinds ---
+    void add_script(int frame, platform::FrameScript script) { scripts[frame].push_back(std::move(script)); }
+    std::optional<int> frame_of(const std::string& label) const;
+    // Finds a part by name (recursively when `deep`), or null.
+    const PartSpec* find_part(const std::string& part_name, bool deep = false) const;
+    PartSpec* find_part(const std::string& part_name, bool deep = false);
+    // Whether a part of that name stands on `frame`.
+    bool part_on_frame(const std::string& part_name, int frame) const;
+
+    // A fresh instance: the clip with its geometry, looks, spans and scripts.
+    platform::DisplayPtr build() const;
+    // A builder for spans that owns a copy of the spec.
+    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipSpec> spec);
+};
+
+// Applies `at` to an object whose parent has size `parent_w` x `parent_h`
+// (centred registration point).
+void place_centred(platform::DisplayObject& obj, const platform::Rect& at, double parent_w, double parent_h);
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// Faults in level data, and the typed reader every part of the loader (and
+// every kind) uses on the level file, so each fault names the file, the line
+// and the field.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+namespace engine {
+
+struct LevelError : std::runtime_error {
+    LevelError(std::string file_, int line_, std::string field_, std::string message_);
+    std::string file;
+    int line = 0;        // 1-based; 0 when unknown
+    std::string field;   // dotted path of the field: "rooms.p7.clips[2].data.targets"
+    std::string message; // what is wrong
+};
+
+// A node of the level file with its place. Missing fields read as absent nodes
+// that remember their parent's line, so a fault about them still has a place.
+class DataNode {
+public:
+    DataNode() = default;
+    DataNode(YAML::Node node, std::shared_ptr<const std::string> file, std::string path, int fallback_line = 0);
+
+    bool present() const { return node_.IsDefined() && !node_.IsNull(); }
+    bool is_map() const { return node_.IsMap(); }
+    bool is_list() const { return node_.IsSequence(); }
+    bool is_scalar() const { return node_.IsScalar(); }
+    bool has(const std::string& key) const;
+    int line() const;
+    const std::string& path() const { return path_; }
+    const std::string& file() const { return *file_; }
+    const YAML::Node& yaml() const { return node_; }
+
+    DataNode operator[](const std::string& key) const;  // field of a mapping
+    DataNode at(std::size_t index) const;               // entry of a list
+    std::size_t size() const;                            // entries of a list or mapping
+    std::vector<DataNode> list() const;                  // a list's entries (a missing node: none)
+    // A mapping's keys in file order, with their values.
+    std::vector<std::pair<std::string, DataNode>> entries() const;
+    std::vector<std::string> keys() const;
+
+    // Typed reads of this node; each fails with the place when the type is wrong.
+    std::string as_string() const;
+    int as_int() const;
+    double as_number() const;
+    bool as_bool() const;
+    std::vector<int> as_ints() const;              // a list of whole numbers
+    std::vector<std::string> as_strings() const;   // a list of texts (or one text)
+
+    // Typed reads of a field: required ones fail when missing.
+    std::string str(const std::string& key) const { return need(key).as_string(); }
+    int integer(const std::string& key) const { return need(key).as_int(); }
+    double number(const std::string& key) const { return need(key).as_number(); }
+    bool boolean(const std::string& key) const { return need(key).as_bool(); }
+    std::vector<int> ints(const std::string& key) const { return need(key).as_ints(); }
+    std::vector<std::string> strings(const std::string& key) const { return need(key).as_strings(); }
+    std::string str_or(const std::string& key, const std::string& def) const;
+    int integer_or(const std::string& key, int def) const;
+    double number_or(const std::string& key, double def) const;
+    bool boolean_or(const std::string& key, bool def) const;
+    std::vector<std::string> strings_or_empty(const std::string& key) const;
+
+    DataNode need(const std::string& key) const;  // the field, or a "missing field" fault
+    // Fails on any key of this mapping not in `allowed` (catches typos).
+    void only_keys(const std::vector<std::string>& allowed) const;
+
+    [[noreturn]] void fail(const std::string& message) const;
+
+private:
+    YAML::Node node_;
+    std::shared_ptr<const std::string> file_ = std::make_shared<const std::string>("<level>");
+    std::string path_;
+    int fallback_line_ = 0;
+};
+
+// "piece{1..8}_taken" -> piece1_taken .. piece8_taken; names without braces
+// stand for themselves. A malformed range fails at `where`.
+std::vector<std::string> expand_names(const std::string& pattern, const DataNode& where);
+
+}  // namespace engine

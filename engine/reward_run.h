@@ -1,0 +1,69 @@
+#pragma once
+// The pieces of the small-clip protocol that every kind shares: the reward run
+// with its endings, gates, clue consumption, the solve step and the front
+// stage of composite puzzles.
+//
+// Level data for a run (in a kind's `data`):
+//   run: {from: 2, input_off: 2, input_on: 13, last: 14}   # input_off/input_on 0 or absent: none
+//   ending: none | level_end | {offer: icon1} | {to_hub: p1} | {flag: anim_played1}
+//           | {flag: anim_played1, offer: key3}
+//   gate: [check1, check8]      clue: key1      solved: check2
+#include <string>
+#include <vector>
+
+#include "engine/kind.h"
+#include "platform/clip.h"
+
+namespace engine {
+
+struct Ending {
+    std::string offer;    // reward child to offer ("" none)
+    std::string flag;     // flag to set first ("" none)
+    std::string to_hub;   // hub label to send the main clip to ("" none)
+    bool level_end = false;
+    bool none() const { return offer.empty() && flag.empty() && to_hub.empty() && !level_end; }
+};
+
+struct RunFrames {
+    int from = 2;       // the solve plays on from here (3 behind a front stage)
+    int input_off = 0;  // 0: the run switches no input
+    int input_on = 0;
+    int last = 0;       // the frame labelled "end"
+};
+
+struct RewardRun {
+    RunFrames frames;
+    Ending ending;
+};
+
+// Reads `ending` (required when `need_ending`) and `run` from a kind's data.
+// `defaults` gives the frames used when `run` leaves them out. Checks flags
+// and the reward child (a part on the last frame) and grows the spec's frame
+// count to the last frame.
+RewardRun read_reward_run(KindBuild& b, RunFrames defaults, bool need_ending = true);
+Ending read_ending(KindBuild& b, const DataNode& where);
+
+// Adds the run's scripts: input off on input_off, input on on input_on, and on
+// the last frame (labelled "end") stop then the ending. Kinds that script the
+// last frame further add their own script after this one.
+void install_reward_run(ClipSpec& spec, const RewardRun& run, LevelContext& ctx);
+void perform_ending(platform::Clip& clip, const Ending& ending, LevelContext& ctx);
+
+// True when every flag of the gate holds (an empty gate holds).
+bool gate_holds(const std::vector<std::string>& gate, const Var& var);
+
+// The solve: consume the clue (if any, through the main clip), set the solved
+// flag, then play on from `from`. The flag is set before the run starts, so a
+// run cut short still counts.
+void solve(platform::Clip& clip, const std::string& clue, const std::string& solved_flag, int from, LevelContext& ctx);
+
+// Front stage of a composite clip: frame 1 stops, shows exactly the slot
+// children prefix1..prefixN whose "_hitted" flag holds, and goes to frame 2
+// (the puzzle's set-up) when all hold.
+void install_panel_stage(ClipSpec& spec, const std::string& prefix, int n, LevelContext& ctx);
+
+// Reads a member number of a numbered set: "icon3" with prefix "icon" gives 3;
+// no number, other characters after it, or a leading zero give 0.
+int member_number(const std::string& name, const std::string& prefix);
+
+}  // namespace engine
