@@ -5,7 +5,7 @@
 //
 // Coordinates: every node's `at` is its rectangle [x, y, w, h] in its parent's
 // space measured from the parent's top-left corner (a room's parent is the
-// 800 x 600 stage area). The built clip's registration point is the centre of
+// 800 x 480 stage area). The built clip's registration point is the centre of
 // that rectangle, so a dragged item is held by its centre and resizing an icon
 // keeps it centred.
 #include <functional>

@@ -26,7 +26,7 @@ struct LevelData;
 
 // The stage area every level is laid out for.
 constexpr double kStageWidth = 800;
-constexpr double kStageHeight = 600;
+constexpr double kStageHeight = 480;
 
 // Opens the maker's store page outside the game; the shell supplies it.
 class StoreOpener {
