@@ -1,0 +1,259 @@
+#include "platform/service_standins.h"
+
+#include "platform/log.h"
+
+namespace platform {
+
+DisplayPtr make_standin_panel(const std::string& name, double x, double y, double w, double h,
+                              const std::string& title, std::uint32_t fill) {
+    auto p = std::make_shared<DisplayObject>(name);
+    p->x = x;
+    p->y = y;
+    p->own_rect = {0, 0, w, h};
+    p->look.shape = Shape::round_rect;
+    p->look.fill = fill;
+    p->look.line = 0x202020;
+    p->look.line_width = 2;
+    auto t = std::make_shared<TextField>("title");
+    t->own_rect = {10, 10, w - 20, 30};
+    t->text = title;
+    t->font_size = 20;
+    t->bold = true;
+    t->colour = 0xFFFFFF;
+    t->align = TextField::Align::centre;
+    t->mouse_enabled = false;
+    p->add_child(t);
+    return p;
+}
+
+DisplayPtr add_standin_button(const DisplayPtr& panel, const std::string& name, double x, double y, double w,
+                              double h, const std::string& caption, std::function<void()> on_click) {
+    auto b = std::make_shared<DisplayObject>(name);
+    b->x = x;
+    b->y = y;
+    b->own_rect = {0, 0, w, h};
+    b->look.shape = Shape::round_rect;
+    b->look.fill = 0xF2F2F2;
+    b->look.line = 0x202020;
+    b->look.line_width = 2;
+    b->look.caption = caption;
+    b->look.caption_size = 16;
+    b->hand_cursor = true;
+    b->add_listener(EventType::click, "standin", [on_click](Event&) { on_click(); });
+    panel->add_child(b);
+    return b;
+}
+
+namespace {
+
+std::shared_ptr<TextField> add_text(const DisplayPtr& panel, const std::string& name, double x, double y, double w,
+                                    const std::string& text) {
+    auto t = std::make_shared<TextField>(name);
+    t->own_rect = {x, y, w, 26};
+    t->text = text;
+    t->font_size = 16;
+    t->colour = 0xFFFFFF;
+    t->align = TextField::Align::centre;
+    t->mouse_enabled = false;
+    panel->add_child(t);
+    return t;
+}
+
+class StandInBanner : public BannerView {
+public:
+    explicit StandInBanner(StandInServices& s) : s_(s) {}
+    ~StandInBanner() override {
+        if (strip_) strip_->remove_from_parent();
+    }
+    void configure(const std::string&) override {}
+    void load(std::function<void()> loaded, std::function<void(ServiceError)>) override { s_.post(std::move(loaded)); }
+    void show() override {
+        if (!strip_) {
+            // Standard banner size, top edge, aligned right.
+            strip_ = make_standin_panel("standinBanner", s_.stage().stage_width() - 320, 0, 320, 50, "Banner ad",
+                                        0x3A6EA5);
+            strip_->mouse_children = false;
+        }
+        s_.stage().add_child(strip_);
+    }
+
+private:
+    StandInServices& s_;
+    DisplayPtr strip_;
+};
+
+class StandInInterstitial : public Interstitial {
+public:
+    explicit StandInInterstitial(StandInServices& s) : s_(s) {}
+    void load(const std::string&, std::function<void()> loaded, std::function<void(ServiceError)>) override {
+        loaded_ = true;
+        s_.post(std::move(loaded));
+    }
+    bool loaded() const override { return loaded_; }
+    void show(std::function<void()> shown, std::function<void(ServiceError)>, std::function<void()> dismissed) override {
+        auto& st = s_.stage();
+        auto panel = make_standin_panel("standinInterstitial", 0, 0, st.stage_width(), st.stage_height(),
+                                        "Advertisement", 0x2E3B4E);
+        add_text(panel, "body", 0, st.stage_height() / 2 - 13, st.stage_width(), "A full-screen ad would show here.");
+        std::weak_ptr<DisplayObject> wp = panel;
+        StandInServices* s = &s_;
+        add_standin_button(panel, "close", st.stage_width() - 110, 10, 100, 40, "Close X", [wp, s, dismissed] {
+            if (auto p = wp.lock()) p->remove_from_parent();
+            s->post(dismissed);
+        });
+        st.add_child(panel);
+        s_.post(std::move(shown));
+    }
+
+private:
+    StandInServices& s_;
+    bool loaded_ = false;
+};
+
+class StandInRewarded : public RewardedVideo, public std::enable_shared_from_this<StandInRewarded> {
+public:
+    explicit StandInRewarded(StandInServices& s) : s_(s) {}
+    void load(const std::string&, std::function<void()> loaded, std::function<void(ServiceError)>) override {
+        loaded_ = true;
+        s_.post(std::move(loaded));
+    }
+    bool loaded() const override { return loaded_; }
+    void show(std::function<void()> shown, std::function<void()> dismissed,
+              std::function<void(const std::string&, int)> reward) override {
+        auto& st = s_.stage();
+        auto panel = make_standin_panel("standinRewarded", 150, 90, 500, 300, "Rewarded video", 0x4E3B2E);
+        auto text = add_text(panel, "countdown", 0, 130, 500, "Reward in 5 s");
+        std::weak_ptr<DisplayObject> wp = panel;
+        StandInServices* s = &s_;
+        auto remaining = std::make_shared<int>(5);
+        auto paid = std::make_shared<bool>(false);
+        auto timer = std::make_shared<TimerId>(0);
+        auto close = [wp, s, dismissed, timer] {
+            s->scheduler().cancel(*timer);
+            if (auto p = wp.lock()) p->remove_from_parent();
+            s->post(dismissed);
+        };
+        add_standin_button(panel, "close", 390, 10, 100, 40, "Close X", close);
+        std::weak_ptr<TextField> wt = text;
+        *timer = s_.scheduler().interval(
+            1000,
+            [s, wt, remaining, paid, reward, timer] {
+                if (*paid) return;
+                --*remaining;
+                auto t = wt.lock();
+                if (*remaining > 0) {
+                    if (t) t->text = "Reward in " + std::to_string(*remaining) + " s";
+                    return;
+                }
+                *paid = true;
+                s->scheduler().cancel(*timer);
+                if (t) t->text = "Reward earned: 10 coins";
+                s->post([reward] { reward("coins", 10); });
+            },
+            &s_.scope());
+        st.add_child(panel);
+        s_.post(std::move(shown));
+    }
+
+private:
+    StandInServices& s_;
+    bool loaded_ = false;
+};
+
+}  // namespace
+
+StandInServices::StandInServices(Stage& stage, Scheduler& scheduler) : stage_(stage), scheduler_(scheduler) {}
+
+StandInServices::~StandInServices() {
+    *alive_ = false;
+    scope_.end();
+}
+
+void StandInServices::fill(Services& s) {
+    s.ads = this;
+    s.rating = this;
+    s.play = this;
+    s.tracking = this;
+}
+
+void StandInServices::post(std::function<void()> fn) {
+    std::weak_ptr<bool> alive = alive_;
+    scheduler_.delay(0, [alive, fn = std::move(fn)] {
+        if (auto a = alive.lock(); a && *a) fn();
+    });
+}
+
+void StandInServices::initialise(std::function<void()> on_ready) { post(std::move(on_ready)); }
+
+void StandInServices::update_consent(std::function<void(bool)> ok, std::function<void(ServiceError)>) {
+    post([ok] { ok(true); });
+}
+
+void StandInServices::load_consent_form(std::function<void(ConsentStatus)> loaded, std::function<void(ServiceError)>) {
+    auto st = consent_answered_ ? ConsentStatus::obtained : ConsentStatus::required;
+    post([loaded, st] { loaded(st); });
+}
+
+void StandInServices::show_consent_form() {
+    auto panel = make_standin_panel("standinConsent", 170, 110, 460, 240, "Ad consent", 0x2E4E3B);
+    add_text(panel, "body", 0, 80, 460, "May ads be chosen for you?");
+    std::weak_ptr<DisplayObject> wp = panel;
+    auto answer = [this, wp] {
+        consent_answered_ = true;
+        if (auto p = wp.lock()) p->remove_from_parent();
+    };
+    add_standin_button(panel, "consent", 40, 160, 170, 50, "Consent", answer);
+    add_standin_button(panel, "noConsent", 250, 160, 170, 50, "Do not consent", answer);
+    stage_.add_child(panel);
+}
+
+void StandInServices::create_banner(std::function<void(std::shared_ptr<BannerView>)> handed) {
+    auto v = std::make_shared<StandInBanner>(*this);
+    post([handed, v] { handed(v); });
+}
+
+std::shared_ptr<Interstitial> StandInServices::create_interstitial() {
+    return std::make_shared<StandInInterstitial>(*this);
+}
+
+std::shared_ptr<RewardedVideo> StandInServices::create_rewarded() { return std::make_shared<StandInRewarded>(*this); }
+
+void StandInServices::request_advertising_id(std::function<void(const std::string&, bool)> ok,
+                                             std::function<void(ServiceError)>) {
+    post([ok] { ok("stand-in", true); });
+}
+
+bool StandInServices::show(const std::string&, ServiceError&) {
+    if (rating_panel_ && rating_panel_->parent()) return true;  // already asking
+    auto panel = make_standin_panel("standinRating", 170, 110, 460, 240, "Enjoying the game?", 0x4E2E4B);
+    add_text(panel, "body", 0, 80, 460, "Please rate it in the store.");
+    auto answer = [this](RatingEvent e) {
+        return [this, e] {
+            if (rating_panel_) rating_panel_->remove_from_parent();
+            post([this, e] {
+                if (rating_listener_) rating_listener_(e);
+            });
+        };
+    };
+    add_standin_button(panel, "rate", 20, 160, 130, 50, "Rate", answer(RatingEvent::rate));
+    add_standin_button(panel, "later", 165, 160, 130, 50, "Later", answer(RatingEvent::later));
+    add_standin_button(panel, "decline", 310, 160, 130, 50, "No thanks", answer(RatingEvent::decline));
+    rating_panel_ = panel;
+    stage_.add_child(panel);
+    post([this] {
+        if (rating_listener_) rating_listener_(RatingEvent::displayed);
+    });
+    return true;
+}
+
+void StandInServices::check(std::function<void(int)> answer) {
+    post([answer] { answer(kSuccess); });
+}
+
+void StandInServices::request_authorisation(std::function<void(bool)> answer) {
+    post([answer] { answer(false); });
+}
+
+void StandInServices::request_identifier(std::function<void(const std::string&, bool)>) {}
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "platform/clip.h"
+#include "platform/scheduler.h"
+#include "platform/stage.h"
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Stage> make_stage() { return std::make_shared<Stage>(800, 480); }
+
+ClipPtr make_clip(const std::string& name, int frames) { return std::make_shared<Clip>(name, frames); }
+
+}  // namespace
+
+TEST(ClipLabels, CurrentLabelIsNearestLabelAtOrBefore) {
+    auto stage = make_stage();
+    auto c = make_clip("c", 20);
+    c->set_label(3, "a");
+    c->set_label(10, "b");
+    stage->add_child(c);
+    struct Case {
+        int frame;
+        const char* current;
+        const char* exact;
+    };
+    for (Case k : {Case{1, "", ""}, Case{3, "a", "a"}, Case{5, "a", ""}, Case{10, "b", "b"}, Case{20, "b", ""}}) {
+        c->goto_and_stop(k.frame);
+        EXPECT_EQ(c->current_label(), k.current) << "frame " << k.frame;
+        EXPECT_EQ(c->frame_label(), k.exact) << "frame " << k.frame;
+    }
+    EXPECT_FALSE(c->goto_and_stop("missing"));
+    EXPECT_FALSE(c->goto_and_stop(21));
+}
+
+TEST(ClipSpans, KeepsRemovesAndRebuildsChildren) {
+    auto stage = make_stage();
+    auto c = make_clip("main", 10);
+    int built_a = 0, built_b = 0;
+    c->add_span({1, 5, [&] { ++built_a; return std::make_shared<Clip>("a", 3); }});
+    c->add_span({4, 10, [&] { ++built_b; return std::make_shared<Clip>("b", 3); }});
+    stage->add_child(c);
+    c->stop();
+    ASSERT_TRUE(c->child("a"));
+    EXPECT_FALSE(c->child("b"));
+    auto a_first = c->child("a");
+    a_first->as_clip()->goto_and_stop(2);
+
+    c->goto_and_stop(4);  // a kept (same instance, same frame), b built
+    EXPECT_EQ(c->child("a"), a_first);
+    EXPECT_EQ(c->child("a")->as_clip()->current_frame(), 2);
+    ASSERT_TRUE(c->child("b"));
+    EXPECT_EQ(built_a, 1);
+    EXPECT_EQ(built_b, 1);
+    // Declared order is display order.
+    EXPECT_EQ(c->child_index(c->child("a").get()), 0u);
+
+    c->goto_and_stop(8);  // a removed
+    EXPECT_FALSE(c->child("a"));
+    c->goto_and_stop(2);  // a rebuilt afresh at frame 1, b removed
+    ASSERT_TRUE(c->child("a"));
+    EXPECT_NE(c->child("a"), a_first);
+    EXPECT_EQ(c->child("a")->as_clip()->current_frame(), 1);
+    EXPECT_FALSE(c->child("b"));
+    EXPECT_EQ(built_a, 2);
+}
+
+TEST(ClipSpans, ReparentedChildSurvivesLeavingItsFrame) {
+    auto stage = make_stage();
+    auto c = make_clip("main", 10);
+    auto elsewhere = std::make_shared<DisplayObject>("strip");
+    stage->add_child(elsewhere);
+    c->add_span({1, 1, [] { return std::make_shared<Clip>("key1", 2); }});
+    stage->add_child(c);
+    auto key = c->child("key1");
+    key->reparent(elsewhere, true);
+    c->goto_and_stop(5);
+    c->goto_and_stop(1);  // a new key1 is built on the frame; the moved one stays where it went
+    EXPECT_EQ(elsewhere->child("key1"), key);
+    ASSERT_TRUE(c->child("key1"));
+    EXPECT_NE(c->child("key1"), key);
+}
+
+TEST(ClipScripts, ChildrenRunFrameOneBeforeParentAndChainsFollowGotos) {
+    auto stage = make_stage();
+    std::vector<std::string> order;
+    auto c = make_clip("main", 10);
+    c->add_span({1, 10, [&] {
+                     auto k = std::make_shared<Clip>("kid", 5);
+                     k->set_script(1, [&](Clip& self) {
+                         order.push_back("kid1");
+                         // A restore: a solved clip jumps on to its end frame.
+                         self.goto_and_stop(5);
+                     });
+                     k->set_script(5, [&](Clip& self) { order.push_back("kid5"); self.stop(); });
+                     return k;
+                 }});
+    c->set_script(1, [&](Clip& self) { order.push_back("main1"); self.stop(); });
+    c->set_script(3, [&](Clip& self) { order.push_back("main3"); self.goto_and_stop(6); });
+    c->set_script(6, [&](Clip&) { order.push_back("main6"); });
+    stage->add_child(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"kid1", "kid5", "main1"}));
+    order.clear();
+    c->goto_and_stop(3);
+    EXPECT_EQ(order, (std::vector<std::string>{"main3", "main6"}));
+    EXPECT_EQ(c->current_frame(), 6);
+    order.clear();
+    c->goto_and_stop(6);  // already there: nothing runs
+    EXPECT_TRUE(order.empty());
+}
+
+TEST(ClipScripts, LoopingScriptChainIsCut) {
+    auto stage = make_stage();
+    auto c = make_clip("loop", 2);
+    int runs = 0;
+    c->set_script(1, [&](Clip& self) { ++runs; self.goto_and_stop(2); });
+    c->set_script(2, [&](Clip& self) { ++runs; self.goto_and_stop(1); });
+    stage->add_child(c);
+    EXPECT_LE(runs, Clip::kMaxScriptChain + 1);
+    EXPECT_GT(runs, 2);
+}
+
+TEST(ClipScripts, ScriptMayRemoveItsOwnClip) {
+    auto stage = make_stage();
+    auto c = make_clip("self_removing", 3);
+    c->set_script(2, [](Clip& self) { self.remove_from_parent(); });
+    stage->add_child(c);
+    std::weak_ptr<Clip> weak = c;
+    c.reset();
+    Scheduler s;
+    s.set_stage(stage.get());
+    s.advance(200);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(stage->num_children(), 0u);
+}
+
+TEST(ClipPlayback, LoopsSkipsOffDisplayAndAdvancesParentFirst) {
+    auto stage = make_stage();
+    Scheduler s;
+    s.set_stage(stage.get());
+    std::vector<std::string> order;
+    auto parent = make_clip("p", 3);
+    auto kid = make_clip("k", 4);
+    parent->set_script(2, [&](Clip&) { order.push_back("p2"); });
+    kid->set_script(2, [&](Clip&) { order.push_back("k2"); });
+    parent->add_child(kid);
+    auto off = make_clip("off", 3);  // never on the display
+    stage->add_child(parent);
+    s.advance_frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"p2", "k2"}));
+    s.advance_frame();
+    s.advance_frame();  // 3 -> loops to 1
+    EXPECT_EQ(parent->current_frame(), 1);
+    EXPECT_EQ(kid->current_frame(), 4);
+    EXPECT_EQ(off->current_frame(), 1);
+
+    parent->goto_and_stop(3);
+    parent->next_frame();  // no wrap
+    EXPECT_EQ(parent->current_frame(), 3);
+    EXPECT_FALSE(parent->playing());
+}
+
+TEST(ClipPlayback, NewChildWaitsOneTickBeforeAdvancing) {
+    auto stage = make_stage();
+    Scheduler s;
+    s.set_stage(stage.get());
+    auto parent = make_clip("p", 4);
+    parent->add_span({2, 4, [] { return std::make_shared<Clip>("late", 5); }});
+    stage->add_child(parent);
+    s.advance_frame();  // parent to 2, builds "late" at its frame 1
+    ASSERT_TRUE(parent->child("late"));
+    EXPECT_EQ(parent->child("late")->as_clip()->current_frame(), 1);
+    s.advance_frame();
+    EXPECT_EQ(parent->child("late")->as_clip()->current_frame(), 2);
+}

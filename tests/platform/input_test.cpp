@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "platform/clip.h"
+#include "platform/stage.h"
+
+using namespace platform;
+
+namespace {
+
+DisplayPtr box(const std::string& name, double x, double y, double w, double h) {
+    auto o = std::make_shared<DisplayObject>(name);
+    o->x = x;
+    o->y = y;
+    o->own_rect = {0, 0, w, h};
+    o->look.shape = Shape::rect;
+    return o;
+}
+
+struct Fixture : ::testing::Test {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(800, 480);
+    std::vector<std::string> log;
+    void listen(const DisplayPtr& o, EventType t) {
+        o->add_listener(t, "log", [this, t, name = o->name](Event&) { log.push_back(name + ":" + event_name(t)); });
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, HitTestingHonoursVisibilityAlphaSwitchesAndMasks) {
+    auto back = box("back", 0, 0, 100, 100);
+    auto front = box("front", 0, 0, 100, 100);
+    stage->add_child(back);
+    stage->add_child(front);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        const char* expect;
+    };
+    std::vector<Case> cases = {
+        {"front on top", [&] {}, "front"},
+        {"alpha 0 still takes input", [&] { front->alpha = 0; }, "front"},
+        {"invisible takes none", [&] { front->alpha = 1; front->visible = false; }, "back"},
+        {"mouse disabled passes through", [&] { front->visible = true; front->mouse_enabled = false; }, "back"},
+    };
+    for (auto& c : cases) {
+        c.set();
+        auto h = stage->hit({50, 50});
+        EXPECT_EQ(h->name, c.expect) << c.what;
+    }
+
+    // A container with children switched off stands in for them; a mask clips input.
+    auto panel = std::make_shared<DisplayObject>("panel");
+    auto btn = box("btn", 200, 0, 50, 50);
+    panel->add_child(btn);
+    stage->add_child(panel);
+    EXPECT_EQ(stage->hit({210, 10})->name, "btn");
+    panel->mouse_children = false;
+    EXPECT_EQ(stage->hit({210, 10})->name, "panel");
+    panel->mouse_enabled = false;
+    EXPECT_EQ(stage->hit({210, 10})->name, "stage");
+    panel->mouse_enabled = panel->mouse_children = true;
+    panel->mask = Rect{0, 0, 205, 50};
+    EXPECT_EQ(stage->hit({202, 10})->name, "btn");
+    EXPECT_EQ(stage->hit({230, 10})->name, "stage");
+}
+
+TEST_F(Fixture, PressReleaseClickBubbleAndClickNeedsTheSameTarget) {
+    auto parent = std::make_shared<DisplayObject>("parent");
+    auto a = box("a", 0, 0, 50, 50);
+    auto b = box("b", 100, 0, 50, 50);
+    parent->add_child(a);
+    parent->add_child(b);
+    stage->add_child(parent);
+    for (auto& o : {DisplayPtr(a), DisplayPtr(parent)}) {
+        listen(o, EventType::press);
+        listen(o, EventType::click);
+    }
+    stage->add_listener(EventType::release, "up", [&](Event& e) { log.push_back("stage:release@" + e.target->name); });
+    stage->pointer_down({10, 10});
+    stage->pointer_up({10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"a:press", "parent:press", "stage:release@a", "a:click", "parent:click"}));
+    log.clear();
+    stage->pointer_down({10, 10});
+    stage->pointer_up({110, 10});  // up elsewhere: release, no click on a; parent gets no click either
+    EXPECT_EQ(log, (std::vector<std::string>{"a:press", "parent:press", "stage:release@b"}));
+}
+
+TEST_F(Fixture, KeyedListenersRunOnceAndMayRemoveThemselves) {
+    auto a = box("a", 0, 0, 50, 50);
+    stage->add_child(a);
+    int n = 0;
+    EXPECT_TRUE(a->add_listener(EventType::press, "h", [&](Event&) { ++n; }));
+    EXPECT_FALSE(a->add_listener(EventType::press, "h", [&](Event&) { n += 100; }));
+    stage->pointer_down({1, 1});
+    EXPECT_EQ(n, 1);
+    a->add_listener(EventType::click, "once", [&, a](Event&) { ++n; a->remove_listener(EventType::click, "once"); });
+    stage->pointer_up({1, 1});
+    stage->pointer_down({1, 1});
+    stage->pointer_up({1, 1});
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(Fixture, HandlerWhoseClipLeavesDuringDispatchIsSafe) {
+    auto parent = std::make_shared<DisplayObject>("parent");
+    auto a = box("a", 0, 0, 50, 50);
+    parent->add_child(a);
+    stage->add_child(parent);
+    bool parent_heard = false;
+    a->add_listener(EventType::press, "remove", [&](Event& e) { e.current_target->remove_from_parent(); });
+    parent->add_listener(EventType::press, "heard", [&](Event&) { parent_heard = true; });
+    a.reset();
+    stage->pointer_down({5, 5});
+    EXPECT_EQ(parent->num_children(), 0u);
+    EXPECT_TRUE(parent_heard);  // the chain was fixed when the press began
+}
+
+TEST_F(Fixture, RollOverOutAndLeavingTheStage) {
+    auto a = box("a", 0, 0, 50, 50);
+    auto b = box("b", 100, 0, 50, 50);
+    stage->add_child(a);
+    stage->add_child(b);
+    for (auto& o : {a, b}) {
+        listen(o, EventType::roll_over);
+        listen(o, EventType::roll_out);
+    }
+    stage->pointer_move({10, 10});
+    stage->pointer_move({20, 10});
+    stage->pointer_move({110, 10});
+    stage->pointer_leave();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:roll_over", "a:roll_out", "b:roll_over", "b:roll_out"}));
+    log.clear();
+    stage->pointer_move({10, 10});
+    stage->pointer_down({10, 10});
+    stage->pointer_up({10, 10}, /*touch_released=*/true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:roll_over", "a:roll_out"}));
+}
+
+TEST_F(Fixture, DragLocksTheRegistrationPointToThePointer) {
+    auto holder = std::make_shared<DisplayObject>("holder");
+    holder->x = 100;
+    holder->y = 50;
+    holder->scale_x = holder->scale_y = 2;
+    auto item = box("item", 0, 0, 20, 20);
+    holder->add_child(item);
+    stage->add_child(holder);
+    stage->start_drag(item);
+    stage->pointer_move({300, 250});
+    EXPECT_DOUBLE_EQ(item->x, 100);
+    EXPECT_DOUBLE_EQ(item->y, 100);
+    EXPECT_EQ(stage->hit({305, 255})->name, "stage");  // the dragged item is not a target
+    stage->stop_drag();
+    stage->pointer_move({0, 0});
+    EXPECT_DOUBLE_EQ(item->x, 100);
+}
+
+TEST(DisplayTree, ReparentKeepsScreenPositionAndBoundsConvert) {
+    auto stage = std::make_shared<Stage>(800, 480);
+    auto a = std::make_shared<DisplayObject>("a");
+    a->x = 100;
+    a->y = 100;
+    auto b = std::make_shared<DisplayObject>("b");
+    b->x = 300;
+    b->y = 10;
+    b->scale_x = b->scale_y = 0.5;
+    auto item = box("item", 10, 20, 40, 40);
+    a->add_child(item);
+    stage->add_child(a);
+    stage->add_child(b);
+    Rect before = item->stage_bounds();
+    item->reparent(b, true);
+    EXPECT_EQ(item->parent(), b.get());
+    Rect after = item->stage_bounds();
+    EXPECT_NEAR(after.x, before.x, 1e-9);
+    EXPECT_NEAR(after.y, before.y, 1e-9);
+    EXPECT_NEAR(after.w, before.w, 1e-9);
+    Point g = b->local_to_global({10, 10});
+    EXPECT_EQ(g, (Point{305, 15}));
+    EXPECT_EQ(b->global_to_local(g), (Point{10, 10}));
+    EXPECT_EQ(stage->find_path("b.item"), item);
+    EXPECT_FALSE(stage->find_path("a.item"));
+    item->set_width(80);
+    EXPECT_NEAR(item->width(), 80, 1e-9);
+}
+
+TEST(DisplayTree, PixelOverlapSeesEllipsesAsDrawn) {
+    auto stage = std::make_shared<Stage>(800, 480);
+    auto disc = box("disc", 0, 0, 100, 100);
+    disc->look.shape = Shape::ellipse;
+    auto corner = box("corner", 90, 90, 20, 20);  // inside the disc's box, outside the disc
+    auto inside = box("inside", 40, 40, 20, 20);
+    stage->add_child(disc);
+    stage->add_child(corner);
+    stage->add_child(inside);
+    EXPECT_TRUE(disc->hit_test_object(*corner));
+    EXPECT_FALSE(pixel_overlap(*disc, *corner));
+    EXPECT_TRUE(pixel_overlap(*disc, *inside));
+    inside->visible = false;
+    EXPECT_FALSE(pixel_overlap(*disc, *inside));
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "platform/clip.h"
+#include "platform/scheduler.h"
+#include "platform/stage.h"
+#include "platform/tween.h"
+
+using namespace platform;
+
+TEST(Scheduler, DelaysFireInDueOrderTiesInArmingOrder) {
+    Scheduler s;
+    std::vector<int> fired;
+    s.delay(50, [&] { fired.push_back(1); });
+    s.delay(10, [&] { fired.push_back(2); });
+    s.delay(50, [&] { fired.push_back(3); });
+    s.delay(10, [&] { fired.push_back(4); });
+    s.advance(49);
+    EXPECT_EQ(fired, (std::vector<int>{2, 4}));
+    s.advance(1);
+    EXPECT_EQ(fired, (std::vector<int>{2, 4, 1, 3}));
+}
+
+TEST(Scheduler, ZeroDelayIsNeverSynchronous) {
+    Scheduler s;
+    bool ran = false;
+    s.delay(0, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    s.advance(0);
+    EXPECT_TRUE(ran);
+}
+
+TEST(Scheduler, OneMsDelayArmedInAFrameScriptRunsAfterTheFrameIsBuilt) {
+    auto stage = std::make_shared<Stage>(800, 480);
+    Scheduler s;
+    s.set_stage(stage.get());
+    auto c = std::make_shared<Clip>("main", 3);
+    bool child_existed = false;
+    c->add_span({2, 3, [] { return std::make_shared<Clip>("btn", 1); }});
+    c->set_script(1, [](Clip& self) { self.stop(); });
+    c->set_script(2, [&](Clip& self) {
+        self.stop();
+        s.delay(1, [&] { child_existed = self.child("btn") != nullptr; });
+    });
+    stage->add_child(c);
+    c->goto_and_stop(2);
+    s.advance(1);
+    EXPECT_TRUE(child_existed);
+}
+
+TEST(Scheduler, TweensSettleBeforeDelaysDueAtTheSameTime) {
+    Scheduler s;
+    auto o = std::make_shared<DisplayObject>("o");
+    TweenSpec spec;
+    spec.to = {{Prop::x, 100}};
+    spec.duration_ms = 300;
+    s.tweens().start(o, spec);
+    double seen = -1;
+    s.delay(300, [&] { seen = o->x; });
+    double seen_after = -1;
+    s.delay(301, [&] { seen_after = o->x; });
+    s.advance(400);
+    EXPECT_DOUBLE_EQ(seen, 100);
+    EXPECT_DOUBLE_EQ(seen_after, 100);
+    EXPECT_EQ(s.tweens().count(), 0u);
+}
+
+TEST(Scheduler, IntervalsRepeatAndCancel) {
+    Scheduler s;
+    int ticks = 0;
+    TimerId id = s.interval(1000, [&] { ++ticks; });
+    s.advance(3500);
+    EXPECT_EQ(ticks, 3);
+    s.cancel(id);
+    s.advance(5000);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(Scheduler, FrameTicksAtThirtyPerSecondThenHandlersInOrder) {
+    Scheduler s;
+    std::vector<std::string> order;
+    s.add_frame_handler("a", [&] { order.push_back("a"); });
+    s.add_frame_handler("b", [&] { order.push_back("b"); });
+    EXPECT_FALSE(s.add_frame_handler("a", [&] { order.push_back("again"); }));
+    s.advance(1000);
+    EXPECT_EQ(s.frame_count(), 30u);
+    EXPECT_EQ(order.size(), 60u);
+    EXPECT_EQ(order[0], "a");
+    EXPECT_EQ(order[1], "b");
+}
+
+TEST(Scope, EndingStopsEverythingItStarted) {
+    auto stage = std::make_shared<Stage>(800, 480);
+    Scheduler s;
+    s.set_stage(stage.get());
+    auto o = std::make_shared<DisplayObject>("o");
+    o->own_rect = {0, 0, 10, 10};
+    stage->add_child(o);
+    int delays = 0, intervals = 0, frames = 0, presses = 0, cleanups = 0;
+    {
+        Scope scope;
+        s.delay(100, [&] { ++delays; }, &scope);
+        s.interval(10, [&] { ++intervals; }, &scope);
+        s.add_frame_handler("f", [&] { ++frames; }, &scope);
+        o->add_listener(EventType::press, "p", [&](Event&) { ++presses; }, &scope);
+        stage->add_listener(EventType::release, "r", [&](Event&) {}, &scope);
+        TweenSpec spec;
+        spec.to = {{Prop::x, 500}};
+        spec.duration_ms = 1000;
+        s.tweens().start(o, spec, &scope);
+        scope.on_end([&] { ++cleanups; });
+        s.advance(50);
+        scope.end();
+    }
+    int intervals_then = intervals, frames_then = frames;
+    double x_then = o->x;
+    s.advance(2000);
+    stage->pointer_down({5, 5});
+    EXPECT_EQ(delays, 0);
+    EXPECT_EQ(intervals, intervals_then);
+    EXPECT_EQ(frames, frames_then);
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_DOUBLE_EQ(o->x, x_then);
+    EXPECT_FALSE(stage->has_listeners(EventType::release));
+    EXPECT_FALSE(s.has_frame_handler("f"));
+}
+
+TEST(Tweens, NewTweenOfAPropertyReplacesTheRunningOne) {
+    Scheduler s;
+    auto o = std::make_shared<DisplayObject>("o");
+    bool first_done = false;
+    TweenSpec a;
+    a.to = {{Prop::x, 100}, {Prop::alpha, 0}};
+    a.duration_ms = 1000;
+    a.on_complete = [&] { first_done = true; };
+    s.tweens().start(o, a);
+    s.advance(500);
+    TweenSpec b;
+    b.to = {{Prop::x, -50}};
+    b.duration_ms = 100;
+    b.ease = Ease::linear;
+    s.tweens().start(o, b);
+    s.advance(1000);
+    EXPECT_DOUBLE_EQ(o->x, -50);
+    EXPECT_DOUBLE_EQ(o->alpha, 0);  // the alpha channel ran on
+    EXPECT_TRUE(first_done);
+}
+
+TEST(Tweens, EasingsAndBezierEndpoints) {
+    for (Ease e : {Ease::linear, Ease::quad_out, Ease::circ_in, Ease::bounce_in}) {
+        EXPECT_NEAR(apply_ease(e, 0), 0, 1e-9);
+        EXPECT_NEAR(apply_ease(e, 1), 1, 1e-9);
+    }
+    EXPECT_GT(apply_ease(Ease::quad_out, 0.5), 0.5);
+    EXPECT_LT(apply_ease(Ease::circ_in, 0.5), 0.5);
+
+    Scheduler s;
+    auto o = std::make_shared<DisplayObject>("o");
+    TweenSpec spec;
+    spec.to = {{Prop::x, 100}, {Prop::y, 0}};
+    spec.bezier_control = Point{50, 100};
+    spec.ease = Ease::linear;
+    spec.duration_ms = 100;
+    s.tweens().start(o, spec);
+    s.advance(50);
+    EXPECT_NEAR(o->x, 50, 1e-6);
+    EXPECT_NEAR(o->y, 50, 1e-6);  // halfway along the curve
+    s.advance(50);
+    EXPECT_NEAR(o->x, 100, 1e-6);
+    EXPECT_NEAR(o->y, 0, 1e-6);
+}
+
+TEST(Tweens, KillAndTargetGone) {
+    Scheduler s;
+    auto o = std::make_shared<DisplayObject>("o");
+    TweenSpec spec;
+    spec.to = {{Prop::x, 100}};
+    bool done = false;
+    spec.on_complete = [&] { done = true; };
+    s.tweens().start(o, spec);
+    s.tweens().kill_tweens_of(o.get());
+    s.advance(1000);
+    EXPECT_FALSE(done);
+    s.tweens().start(o, spec);
+    o.reset();
+    s.advance(1000);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(s.tweens().count(), 0u);
+}

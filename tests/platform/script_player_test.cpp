@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "app/core/headless_host.h"
+#include "platform/clip.h"
+
+using namespace platform;
+
+namespace {
+
+// A tiny two-screen fixture: a button that moves the clip to its second frame.
+void build_fixture(app::HeadlessHost& host) {
+    auto main = std::make_shared<Clip>("main", 2);
+    main->set_label(1, "first");
+    main->set_label(2, "second");
+    main->add_span({1, 1, [&host] {
+                        auto b = std::make_shared<DisplayObject>("go");
+                        b->x = 100;
+                        b->y = 100;
+                        b->own_rect = {0, 0, 60, 30};
+                        b->look.shape = Shape::rect;
+                        b->add_listener(EventType::press, "go", [&host](Event& e) {
+                            host.sound().play("button");
+                            auto* clip = e.current_target->parent()->as_clip();
+                            host.scheduler().delay(1, [clip] { clip->goto_and_stop("second"); });
+                        });
+                        return b;
+                    }});
+    main->add_span({2, 2, [] {
+                        auto t = std::make_shared<TextField>("msg");
+                        t->text = "done here";
+                        t->own_rect = {0, 0, 100, 20};
+                        return t;
+                    }});
+    main->set_script(1, [](Clip& c) { c.stop(); });
+    host.stage().add_child(main);
+}
+
+}  // namespace
+
+TEST(ScriptPlayer, PlaysAScriptThroughInputAndTime) {
+    app::HeadlessHost host;
+    build_fixture(host);
+    auto fail = host.player().run_text(R"(
+# a comment, then a blank line
+
+expect shows main.go
+expect x main.go 100
+tap main.go
+expect sound button
+expect sounds button 1
+expect frame main 2
+expect hidden main.go
+expect text main.msg "done here"
+wait 1000
+expect !sound button
+)");
+    EXPECT_FALSE(fail) << fail->describe();
+}
+
+TEST(ScriptPlayer, ReportsTheFailingLineWithExpectedAndFound) {
+    app::HeadlessHost host;
+    build_fixture(host);
+    struct Case {
+        const char* script;
+        int line;
+        const char* message_part;
+    };
+    for (Case c : {Case{"expect frame main 1\nexpect frame main 2\n", 2, "found 1"},
+                   Case{"tap main.nothing\n", 1, "never became tappable"},
+                   Case{"\n\nfly away\n", 3, "unknown command"},
+                   Case{"expect text main.go \"x\"\n", 1, "not a text field"}}) {
+        auto fail = host.player().run_text(c.script, "fixture.play");
+        ASSERT_TRUE(fail) << c.script;
+        EXPECT_EQ(fail->line, c.line) << c.script;
+        EXPECT_NE(fail->message.find(c.message_part), std::string::npos) << fail->describe();
+        EXPECT_NE(fail->describe().find("fixture.play:" + std::to_string(c.line)), std::string::npos);
+    }
+}
+
+TEST(ScriptPlayer, TapWaitsForInputAndRefusesCoveredTargets) {
+    app::HeadlessHost host;
+    build_fixture(host);
+    auto main = host.stage().child("main");
+    main->mouse_children = false;  // input switched off
+    host.scheduler().delay(500, [main] { main->mouse_children = true; });
+    EXPECT_FALSE(host.player().run_text("tap main.go\nexpect frame main 2\n"));
+    EXPECT_GE(host.scheduler().now_ms(), 500);
+
+    app::HeadlessHost host2;
+    build_fixture(host2);
+    auto cover = std::make_shared<DisplayObject>("cover");
+    cover->own_rect = {0, 0, 800, 480};
+    host2.stage().add_child(cover);
+    auto fail = host2.player().run_text("tap main.go\n");
+    ASSERT_TRUE(fail);
+    EXPECT_NE(fail->message.find("covered"), std::string::npos);
+}
