@@ -27,7 +27,8 @@ struct PlayWorld {
     std::function<platform::DisplayPtr()> level_main;  // the level's main clip while a level is shown
     std::function<platform::DisplayPtr()> app_root;    // the app's root (shell root or bare host)
     std::function<bool()> input_on;                    // default: the level's main clip takes input
-    std::function<bool()> busy;                        // default: tweens run or delays are pending soon
+    std::function<bool()> busy;                        // default: tweens run, delays are pending or level clips play
+    std::function<void()> back_key;                    // the phone's back key (the shell wires it)
 };
 
 struct ScriptFailure {
