@@ -1,0 +1,866 @@
+#include "app/render/look_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <cairo.h>
+
+#include "platform/log.h"
+
+namespace app {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+Rgb rgb(std::uint32_t c) {
+    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+}
+Rgb shade(Rgb c, double k) { return {c.r * k, c.g * k, c.b * k}; }
+Rgb tint(Rgb c, double k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k}; }
+double luma(Rgb c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+// An edge colour that stands out from the fill, dark on light and light on dark.
+Rgb edge_of(Rgb c) { return luma(c) > 0.22 ? shade(c, 0.45) : tint(c, 0.55); }
+
+void source(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+
+// Fills the current path with `fill` over an outline of `edge`; the outline is
+// stroked first at double width so the fill hides the inner half and any seams
+// between overlapping sub-paths.
+void outlined(cairo_t* cr, Rgb fill, Rgb edge, double edge_w) {
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    source(cr, edge);
+    cairo_set_line_width(cr, edge_w * 2);
+    cairo_stroke_preserve(cr);
+    source(cr, fill);
+    cairo_fill(cr);
+}
+
+void stroke(cairo_t* cr, Rgb c, double w) {
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    source(cr, c);
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
+}
+
+void poly(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts) {
+    bool first = true;
+    for (auto [x, y] : pts) {
+        if (first) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
+void round_rect_path(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::max(0.0, std::min(r, std::min(w, h) / 2));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+void circle(cairo_t* cr, double x, double y, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_close_path(cr);
+}
+
+void star_path(cairo_t* cr, double cx, double cy, double outer, double inner, int points = 5) {
+    for (int i = 0; i < points * 2; ++i) {
+        double a = -kPi / 2 + i * kPi / points;
+        double r = (i % 2 == 0) ? outer : inner;
+        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+void hexagon(cairo_t* cr, double cx, double cy, double r) {
+    for (int i = 0; i < 6; ++i) {
+        double a = kPi / 6 + i * kPi / 3;
+        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+// ---- item art, drawn in a 100 by 100 box --------------------------------
+
+using Art = std::function<void(cairo_t*, Rgb fill, Rgb edge)>;
+
+constexpr double kEdge = 3.5;
+
+void art_key(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 28, 50, 20, 0, 2 * kPi);
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, 28, 50, 8, 2 * kPi, 0);  // the bow's hole
+    cairo_close_path(cr);
+    cairo_rectangle(cr, 44, 44, 46, 12);
+    cairo_rectangle(cr, 68, 54, 8, 16);
+    cairo_rectangle(cr, 81, 54, 9, 22);
+    outlined(cr, f, e, kEdge);
+    // A bright rim on the bow so gold and silver keys read as metal.
+    cairo_arc(cr, 28, 50, 15, kPi * 1.1, kPi * 1.6);
+    stroke(cr, tint(f, 0.6), 3);
+}
+
+void art_piece(cairo_t* cr, Rgb f, Rgb e) {
+    const double a = std::asin(7.0 / 11.0);
+    const double b = std::acos(7.0 / 11.0);
+    cairo_move_to(cr, 22, 22);
+    cairo_line_to(cr, 50 - 11 * std::cos(a), 22);
+    cairo_arc(cr, 50, 15, 11, kPi - a, 2 * kPi + a);
+    cairo_line_to(cr, 78, 22);
+    cairo_line_to(cr, 78, 50 - 11 * std::sin(b));
+    cairo_arc(cr, 85, 50, 11, kPi + b, 3 * kPi - b);
+    cairo_line_to(cr, 78, 78);
+    cairo_line_to(cr, 22, 78);
+    cairo_line_to(cr, 22, 50 + 11 * std::sin(b));
+    cairo_arc_negative(cr, 29, 50, 11, kPi - b, -(kPi - b));
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 28, 30);
+    cairo_line_to(cr, 44, 30);
+    stroke(cr, tint(f, 0.5), 3);
+}
+
+void art_icon(cairo_t* cr, Rgb f, Rgb e) {
+    // A medallion: a tile with a lighter disc and a four-pointed star.
+    round_rect_path(cr, 12, 12, 76, 76, 16);
+    outlined(cr, f, e, kEdge);
+    circle(cr, 50, 50, 26);
+    outlined(cr, tint(f, 0.55), e, 1.5);
+    star_path(cr, 50, 50, 20, 7, 4);
+    source(cr, e);
+    cairo_fill(cr);
+}
+
+void art_gem(cairo_t* cr, Rgb f, Rgb e) {
+    poly(cr, {{30, 20}, {70, 20}, {90, 42}, {50, 88}, {10, 42}});
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{30, 20}, {50, 20}, {40, 42}, {10, 42}});
+    source(cr, tint(f, 0.5));
+    cairo_fill(cr);
+    cairo_move_to(cr, 10, 42);
+    cairo_line_to(cr, 90, 42);
+    cairo_move_to(cr, 40, 42);
+    cairo_line_to(cr, 50, 88);
+    cairo_line_to(cr, 60, 42);
+    cairo_move_to(cr, 50, 20);
+    cairo_line_to(cr, 40, 42);
+    cairo_move_to(cr, 50, 20);
+    cairo_line_to(cr, 60, 42);
+    cairo_line_to(cr, 70, 20);
+    stroke(cr, e, 2);
+}
+
+void art_ball(cairo_t* cr, Rgb f, Rgb e) {
+    circle(cr, 50, 50, 36);
+    outlined(cr, f, e, kEdge);
+    cairo_arc(cr, 50, 50, 30, kPi * 0.15, kPi * 0.85);
+    stroke(cr, shade(f, 0.7), 3);
+    cairo_save(cr);
+    cairo_translate(cr, 38, 36);
+    cairo_scale(cr, 1.3, 1);
+    circle(cr, 0, 0, 8);
+    cairo_restore(cr);
+    source(cr, tint(f, 0.75));
+    cairo_fill(cr);
+}
+
+void art_coin(cairo_t* cr, Rgb f, Rgb e) {
+    circle(cr, 50, 50, 38);
+    outlined(cr, f, e, kEdge);
+    circle(cr, 50, 50, 28);
+    stroke(cr, shade(f, 0.7), 3);
+    star_path(cr, 50, 52, 17, 7);
+    source(cr, tint(f, 0.5));
+    cairo_fill(cr);
+}
+
+void art_paper(cairo_t* cr, Rgb f, Rgb e) {
+    poly(cr, {{22, 10}, {64, 10}, {80, 26}, {80, 90}, {22, 90}});
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{64, 10}, {64, 26}, {80, 26}});
+    source(cr, shade(f, 0.8));
+    cairo_fill_preserve(cr);
+    stroke(cr, e, 2);
+    for (double y : {40.0, 52.0, 64.0, 76.0}) {
+        cairo_move_to(cr, 31, y);
+        cairo_line_to(cr, y == 76.0 ? 56 : 71, y);
+    }
+    stroke(cr, e, 3);
+}
+
+void art_star(cairo_t* cr, Rgb f, Rgb e) {
+    star_path(cr, 50, 54, 42, 18);
+    outlined(cr, f, e, kEdge);
+    star_path(cr, 50, 54, 20, 9);
+    source(cr, tint(f, 0.45));
+    cairo_fill(cr);
+}
+
+void art_flower(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_move_to(cr, 50, 62);
+    cairo_curve_to(cr, 52, 75, 46, 84, 50, 96);
+    stroke(cr, rgb(0x2E7D32), 6);
+    for (int i = 0; i < 5; ++i) {
+        double a = -kPi / 2 + i * 2 * kPi / 5;
+        circle(cr, 50 + 21 * std::cos(a), 42 + 21 * std::sin(a), 15);
+        outlined(cr, f, e, 2.5);
+    }
+    circle(cr, 50, 42, 12);
+    Rgb centre = luma(f) > 0.6 && f.r > 0.8 && f.g > 0.7 ? rgb(0xE65100) : rgb(0xFFD54F);
+    outlined(cr, centre, shade(centre, 0.6), 2);
+}
+
+void art_card(cairo_t* cr, Rgb f, Rgb e) {
+    Rgb face = tint(f, 0.85);
+    round_rect_path(cr, 20, 8, 60, 84, 8);
+    outlined(cr, face, e, kEdge);
+    poly(cr, {{50, 30}, {66, 50}, {50, 70}, {34, 50}});
+    source(cr, f);
+    cairo_fill(cr);
+    poly(cr, {{30, 14}, {35, 20}, {30, 26}, {25, 20}});
+    poly(cr, {{70, 74}, {75, 80}, {70, 86}, {65, 80}});
+    source(cr, f);
+    cairo_fill(cr);
+}
+
+void art_token(cairo_t* cr, Rgb f, Rgb e) {
+    hexagon(cr, 50, 50, 40);
+    outlined(cr, f, e, kEdge);
+    hexagon(cr, 50, 50, 28);
+    stroke(cr, tint(f, 0.55), 4);
+    circle(cr, 50, 50, 9);
+    source(cr, e);
+    cairo_fill(cr);
+}
+
+void art_meter(cairo_t* cr, Rgb f, Rgb e) {
+    round_rect_path(cr, 8, 22, 84, 64, 10);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 16, 72);
+    cairo_arc(cr, 50, 72, 34, kPi, 2 * kPi);
+    cairo_close_path(cr);
+    outlined(cr, rgb(0xF5F5F0), e, 1.5);
+    for (int i = 0; i <= 6; ++i) {
+        double a = kPi + i * kPi / 6;
+        cairo_move_to(cr, 50 + 27 * std::cos(a), 72 + 27 * std::sin(a));
+        cairo_line_to(cr, 50 + 33 * std::cos(a), 72 + 33 * std::sin(a));
+    }
+    stroke(cr, rgb(0x333333), 2.5);
+    cairo_move_to(cr, 50, 72);
+    cairo_line_to(cr, 50 + 28 * std::cos(kPi * 1.7), 72 + 28 * std::sin(kPi * 1.7));
+    stroke(cr, rgb(0xC62828), 4);
+    circle(cr, 50, 72, 5);
+    source(cr, rgb(0x333333));
+    cairo_fill(cr);
+}
+
+void art_bulb(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_move_to(cr, 38, 68);
+    cairo_curve_to(cr, 36, 58, 22, 52, 22, 38);
+    cairo_curve_to(cr, 22, 22, 35, 10, 50, 10);
+    cairo_curve_to(cr, 65, 10, 78, 22, 78, 38);
+    cairo_curve_to(cr, 78, 52, 64, 58, 62, 68);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    round_rect_path(cr, 37, 68, 26, 20, 4);
+    outlined(cr, rgb(0xA0A4A8), rgb(0x505458), kEdge);
+    for (double y : {74.0, 80.0}) {
+        cairo_move_to(cr, 39, y);
+        cairo_line_to(cr, 61, y);
+    }
+    stroke(cr, rgb(0x505458), 2);
+    cairo_move_to(cr, 43, 58);
+    cairo_line_to(cr, 46, 40);
+    cairo_line_to(cr, 50, 48);
+    cairo_line_to(cr, 54, 40);
+    cairo_line_to(cr, 57, 58);
+    stroke(cr, shade(f, 0.55), 2.5);
+    cairo_arc(cr, 50, 38, 20, kPi * 1.1, kPi * 1.45);
+    stroke(cr, tint(f, 0.7), 4);
+}
+
+void art_toy(cairo_t* cr, Rgb f, Rgb e) {
+    circle(cr, 27, 27, 13);
+    circle(cr, 73, 27, 13);
+    circle(cr, 50, 54, 32);
+    outlined(cr, f, e, kEdge);
+    circle(cr, 27, 27, 6);
+    circle(cr, 73, 27, 6);
+    source(cr, tint(f, 0.45));
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 66);
+    cairo_scale(cr, 1.35, 1);
+    circle(cr, 0, 0, 11);
+    cairo_restore(cr);
+    source(cr, tint(f, 0.55));
+    cairo_fill(cr);
+    circle(cr, 39, 48, 4.5);
+    circle(cr, 61, 48, 4.5);
+    circle(cr, 50, 62, 5);
+    source(cr, rgb(0x222222));
+    cairo_fill(cr);
+}
+
+void art_tool(cairo_t* cr, Rgb f, Rgb e) {
+    // A hammer: wooden handle, head in the item's colour.
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    round_rect_path(cr, -6, -14, 12, 58, 5);
+    outlined(cr, rgb(0xA8743F), rgb(0x5B3A1A), kEdge);
+    round_rect_path(cr, -28, -30, 56, 20, 4);
+    outlined(cr, f, e, kEdge);
+    cairo_rectangle(cr, -24, -27, 48, 4);
+    source(cr, tint(f, 0.5));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void art_bottle(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_move_to(cr, 42, 16);
+    cairo_line_to(cr, 58, 16);
+    cairo_line_to(cr, 58, 34);
+    cairo_curve_to(cr, 70, 40, 72, 46, 72, 54);
+    cairo_line_to(cr, 72, 84);
+    cairo_curve_to(cr, 72, 90, 68, 92, 64, 92);
+    cairo_line_to(cr, 36, 92);
+    cairo_curve_to(cr, 32, 92, 28, 90, 28, 84);
+    cairo_line_to(cr, 28, 54);
+    cairo_curve_to(cr, 28, 46, 30, 40, 42, 34);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    round_rect_path(cr, 39, 6, 22, 12, 3);
+    outlined(cr, rgb(0x6D4C41), rgb(0x3E2723), 2.5);
+    cairo_rectangle(cr, 32, 58, 36, 20);
+    source(cr, rgb(0xF5F0E1));
+    cairo_fill_preserve(cr);
+    stroke(cr, e, 1.5);
+    cairo_move_to(cr, 35, 52);
+    cairo_line_to(cr, 35, 84);
+    stroke(cr, tint(f, 0.6), 3);
+}
+
+void art_box(cairo_t* cr, Rgb f, Rgb e) {
+    poly(cr, {{12, 38}, {62, 38}, {62, 90}, {12, 90}});
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{12, 38}, {32, 18}, {88, 18}, {62, 38}});
+    outlined(cr, tint(f, 0.35), e, kEdge);
+    poly(cr, {{62, 38}, {88, 18}, {88, 70}, {62, 90}});
+    outlined(cr, shade(f, 0.72), e, kEdge);
+    poly(cr, {{30, 38}, {48, 18}, {58, 18}, {40, 38}});
+    source(cr, tint(f, 0.7));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 30, 38, 10, 20);
+    cairo_fill(cr);
+}
+
+void art_bag(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_move_to(cr, 38, 30);
+    cairo_curve_to(cr, 14, 46, 10, 90, 30, 92);
+    cairo_line_to(cr, 70, 92);
+    cairo_curve_to(cr, 90, 90, 86, 46, 62, 30);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{36, 10}, {64, 10}, {58, 28}, {42, 28}});
+    outlined(cr, shade(f, 0.85), e, kEdge);
+    cairo_move_to(cr, 38, 30);
+    cairo_line_to(cr, 62, 30);
+    stroke(cr, rgb(0x8D6E63), 5);
+}
+
+void art_clue(cairo_t* cr, Rgb f, Rgb e) {
+    // A note with a magnifier over it: a picture that tells something.
+    poly(cr, {{14, 12}, {72, 12}, {72, 80}, {14, 80}});
+    outlined(cr, f, e, kEdge);
+    for (double y : {28.0, 40.0, 52.0}) {
+        cairo_move_to(cr, 22, y);
+        cairo_line_to(cr, 62, y);
+    }
+    stroke(cr, e, 3);
+    circle(cr, 60, 60, 16);
+    outlined(cr, rgb(0xE3F2FD), rgb(0x37474F), 3);
+    cairo_move_to(cr, 72, 72);
+    cairo_line_to(cr, 88, 88);
+    stroke(cr, rgb(0x37474F), 9);
+}
+
+const std::map<std::string, Art>& families() {
+    static const std::map<std::string, Art> m = {
+        {"key", art_key},       {"piece", art_piece},   {"icon", art_icon},   {"gem", art_gem},
+        {"ball", art_ball},     {"coin", art_coin},     {"paper", art_paper}, {"star", art_star},
+        {"flower", art_flower}, {"card", art_card},     {"token", art_token}, {"meter", art_meter},
+        {"bulb", art_bulb},     {"toy", art_toy},       {"tool", art_tool},   {"bottle", art_bottle},
+        {"box", art_box},       {"bag", art_bag},       {"clue", art_clue},
+    };
+    return m;
+}
+
+// ---- button symbols, in a 100 by 100 box, in one ink colour -------------
+
+void arrow_symbol(cairo_t* cr, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, angle);
+    poly(cr, {{-36, -11}, {4, -11}, {4, -32}, {38, 0}, {4, 32}, {4, 11}, {-36, 11}});
+    cairo_restore(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+}
+
+void sym_speaker(cairo_t* cr) {
+    poly(cr, {{10, 38}, {28, 38}, {50, 16}, {50, 84}, {28, 62}, {10, 62}});
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+}
+
+void paint_symbol(cairo_t* cr, const std::string& s) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (s == "close") {
+        cairo_move_to(cr, 20, 20);
+        cairo_line_to(cr, 80, 80);
+        cairo_move_to(cr, 80, 20);
+        cairo_line_to(cr, 20, 80);
+        cairo_set_line_width(cr, 16);
+        cairo_stroke(cr);
+    } else if (s == "back") {
+        cairo_move_to(cr, 34, 34);
+        cairo_line_to(cr, 60, 34);
+        cairo_arc(cr, 60, 56, 22, -kPi / 2, kPi / 2);
+        cairo_line_to(cr, 36, 78);
+        cairo_set_line_width(cr, 13);
+        cairo_stroke(cr);
+        poly(cr, {{8, 34}, {36, 12}, {36, 56}});
+        cairo_set_line_width(cr, 4);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+    } else if (s == "pause") {
+        round_rect_path(cr, 22, 16, 20, 68, 5);
+        round_rect_path(cr, 58, 16, 20, 68, 5);
+        cairo_fill(cr);
+    } else if (s == "play") {
+        poly(cr, {{28, 14}, {84, 50}, {28, 86}});
+        cairo_set_line_width(cr, 8);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+    } else if (s == "sound_on") {
+        sym_speaker(cr);
+        cairo_set_line_width(cr, 8);
+        cairo_new_path(cr);
+        cairo_arc(cr, 52, 50, 16, -kPi / 3.2, kPi / 3.2);
+        cairo_stroke(cr);
+        cairo_arc(cr, 52, 50, 32, -kPi / 3.2, kPi / 3.2);
+        cairo_stroke(cr);
+    } else if (s == "sound_off") {
+        sym_speaker(cr);
+        cairo_move_to(cr, 64, 36);
+        cairo_line_to(cr, 90, 64);
+        cairo_move_to(cr, 90, 36);
+        cairo_line_to(cr, 64, 64);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke(cr);
+    } else if (s == "walkthrough") {
+        // A list of steps, the first ticked: the way through the level.
+        for (int i = 0; i < 3; ++i) {
+            double y = 20 + i * 30;
+            round_rect_path(cr, 10, y - 10, 20, 20, 4);
+            cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 42, y);
+            cairo_line_to(cr, 90, y);
+            cairo_set_line_width(cr, 9);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, 13, 20);
+        cairo_line_to(cr, 20, 27);
+        cairo_line_to(cr, 32, 8);
+        cairo_set_line_width(cr, 7);
+        cairo_stroke(cr);
+    } else if (s == "hint") {
+        cairo_move_to(cr, 38, 64);
+        cairo_curve_to(cr, 36, 56, 26, 50, 26, 38);
+        cairo_curve_to(cr, 26, 24, 37, 14, 50, 14);
+        cairo_curve_to(cr, 63, 14, 74, 24, 74, 38);
+        cairo_curve_to(cr, 74, 50, 64, 56, 62, 64);
+        cairo_close_path(cr);
+        cairo_set_line_width(cr, 8);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 40, 76);
+        cairo_line_to(cr, 60, 76);
+        cairo_move_to(cr, 43, 88);
+        cairo_line_to(cr, 57, 88);
+        cairo_stroke(cr);
+    } else if (s == "zoom") {
+        circle(cr, 42, 42, 24);
+        cairo_set_line_width(cr, 10);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 60, 60);
+        cairo_line_to(cr, 84, 84);
+        cairo_set_line_width(cr, 15);
+        cairo_stroke(cr);
+    } else if (s == "lock") {
+        cairo_arc(cr, 50, 42, 18, kPi, 2 * kPi);
+        cairo_line_to(cr, 68, 48);
+        cairo_move_to(cr, 32, 48);
+        cairo_line_to(cr, 32, 42);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke(cr);
+        round_rect_path(cr, 20, 46, 60, 42, 7);
+        cairo_fill(cr);
+    } else if (s == "check") {
+        cairo_move_to(cr, 16, 52);
+        cairo_line_to(cr, 40, 76);
+        cairo_line_to(cr, 86, 24);
+        cairo_set_line_width(cr, 15);
+        cairo_stroke(cr);
+    } else if (s == "home") {
+        poly(cr, {{10, 50}, {50, 14}, {90, 50}});
+        cairo_set_line_width(cr, 8);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 22, 48, 56, 40);
+        cairo_rectangle(cr, 42, 62, 16, 26);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    } else if (s == "options") {
+        for (double y : {24.0, 50.0, 76.0}) {
+            cairo_move_to(cr, 16, y);
+            cairo_line_to(cr, 84, y);
+        }
+        cairo_set_line_width(cr, 12);
+        cairo_stroke(cr);
+    } else if (s == "video") {
+        round_rect_path(cr, 8, 26, 60, 48, 8);
+        cairo_fill(cr);
+        poly(cr, {{70, 50}, {92, 30}, {92, 70}});
+        cairo_fill(cr);
+    } else if (s == "more") {
+        cairo_move_to(cr, 50, 16);
+        cairo_line_to(cr, 50, 84);
+        cairo_move_to(cr, 16, 50);
+        cairo_line_to(cr, 84, 50);
+        cairo_set_line_width(cr, 16);
+        cairo_stroke(cr);
+    } else if (s == "arrow_left") {
+        arrow_symbol(cr, kPi);
+    } else if (s == "arrow_right") {
+        arrow_symbol(cr, 0);
+    } else if (s == "arrow_up") {
+        arrow_symbol(cr, -kPi / 2);
+    } else if (s == "arrow_down") {
+        arrow_symbol(cr, kPi / 2);
+    } else if (s == "star") {
+        star_path(cr, 50, 54, 42, 18);
+        cairo_fill(cr);
+    } else if (s == "coin") {
+        circle(cr, 50, 50, 38);
+        cairo_set_line_width(cr, 10);
+        cairo_stroke(cr);
+        star_path(cr, 50, 52, 18, 8);
+        cairo_fill(cr);
+    }
+}
+
+// ---- text into the painted picture ---------------------------------------
+
+// Composites a straight-alpha text picture over the premultiplied cairo pixels.
+void blend_text(unsigned char* data, int stride, int w, int h, SDL_Surface* text, int x0, int y0) {
+    if (!text) return;
+    SDL_Surface* t = text;
+    bool converted = false;
+    if (t->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        t = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
+        converted = true;
+        if (!t) return;
+    }
+    SDL_LockSurface(t);
+    for (int ty = 0; ty < t->h; ++ty) {
+        int y = y0 + ty;
+        if (y < 0 || y >= h) continue;
+        const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(t->pixels) + ty * t->pitch);
+        auto* dst = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int tx = 0; tx < t->w; ++tx) {
+            int x = x0 + tx;
+            if (x < 0 || x >= w) continue;
+            std::uint32_t s = src[tx];
+            std::uint32_t a = s >> 24;
+            if (a == 0) continue;
+            std::uint32_t d = dst[x];
+            std::uint32_t inv = 255 - a;
+            auto ch = [&](int shift) {
+                std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                return ((sc * a + dc * inv + 127) / 255) << shift;
+            };
+            std::uint32_t da = d >> 24;
+            std::uint32_t oa = a + (da * inv + 127) / 255;
+            dst[x] = (oa << 24) | ch(16) | ch(8) | ch(0);
+        }
+    }
+    SDL_UnlockSurface(t);
+    if (converted) SDL_FreeSurface(t);
+}
+
+SDL_Color sdl_colour(std::uint32_t c) {
+    return SDL_Color{static_cast<Uint8>((c >> 16) & 0xFF), static_cast<Uint8>((c >> 8) & 0xFF),
+                     static_cast<Uint8>(c & 0xFF), 255};
+}
+
+std::uint32_t contrast_of(std::uint32_t c) { return luma(rgb(c)) > 0.5 ? 0x000000 : 0xFFFFFF; }
+
+// Text that fits a box: shrinks the size until the wrapped text fits (down to 7 px).
+SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint32_t colour, int box_w, int box_h,
+                         FontBook& fonts, int outline = 0) {
+    SDL_Surface* s = nullptr;
+    for (int tries = 0; tries < 8; ++tries) {
+        TTF_Font* f = fonts.font(size, bold, outline);
+        if (!f) return nullptr;
+        TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(colour), std::max(1, box_w));
+        if (!s) return nullptr;
+        if ((s->w <= box_w + 2 * outline && s->h <= box_h + 2 * outline) || size <= 7) return s;
+        SDL_FreeSurface(s);
+        s = nullptr;
+        size = std::max(7, static_cast<int>(size * 0.85));
+    }
+    return s;
+}
+
+void draw_text_centred(unsigned char* data, int stride, int w, int h, const std::string& text, int size, bool bold,
+                       std::uint32_t colour, double cx, double cy, int box_w, int box_h, FontBook& fonts, bool halo) {
+    if (halo) {
+        int o = std::max(1, size / 9);
+        SDL_Surface* back = fitted_text(text, size, bold, contrast_of(colour), box_w, box_h, fonts, o);
+        if (back) {
+            blend_text(data, stride, w, h, back, static_cast<int>(std::lround(cx - back->w / 2.0)),
+                       static_cast<int>(std::lround(cy - back->h / 2.0)));
+            SDL_FreeSurface(back);
+        }
+    }
+    SDL_Surface* s = fitted_text(text, size, bold, colour, box_w, box_h, fonts);
+    if (!s) return;
+    blend_text(data, stride, w, h, s, static_cast<int>(std::lround(cx - s->w / 2.0)),
+               static_cast<int>(std::lround(cy - s->h / 2.0)));
+    SDL_FreeSurface(s);
+}
+
+void warn_once(const std::string& what) {
+    static std::set<std::string> said;
+    if (said.insert(what).second) platform::log_warn(what);
+}
+
+void unpremultiply(unsigned char* data, int stride, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = row[x];
+            std::uint32_t a = p >> 24;
+            if (a == 0 || a == 255) continue;
+            auto ch = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift; };
+            row[x] = (a << 24) | ch(16) | ch(8) | ch(0);
+        }
+    }
+}
+
+}  // namespace
+
+bool is_known_symbol(const std::string& name) {
+    for (const char* s : platform::kSymbols)
+        if (name == s) return true;
+    return false;
+}
+
+bool is_known_family(const std::string& name) { return families().count(name) != 0; }
+
+SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std::uint32_t colour, int wrap_px,
+                        int align, FontBook& fonts) {
+    if (text.empty()) return nullptr;
+    TTF_Font* f = fonts.font(pixel_size, bold);
+    if (!f) return nullptr;
+    SDL_Surface* s = nullptr;
+    if (wrap_px > 0) {
+        TTF_SetFontWrappedAlign(f, align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_LEFT);
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(colour), wrap_px);
+    } else {
+        s = TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
+    }
+    if (!s) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = c;
+    }
+    if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return s;
+}
+
+SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts) {
+    using platform::Shape;
+    w = std::max(1, w);
+    h = std::max(1, h);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) return nullptr;
+    SDL_FillRect(surf, nullptr, 0);
+    SDL_LockSurface(surf);
+    auto* data = static_cast<unsigned char*>(surf->pixels);
+    cairo_surface_t* cs = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, surf->pitch);
+    cairo_t* cr = cairo_create(cs);
+
+    Rgb fill = rgb(look.fill);
+    Rgb line = rgb(look.line);
+    double lw = look.line_width * text_scale;
+    bool has_line = look.line_width > 0;
+    double inset = has_line ? lw / 2 : 0;
+
+    switch (look.shape) {
+        case Shape::none:
+            break;
+        case Shape::rect:
+            cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
+            source(cr, fill);
+            cairo_fill_preserve(cr);
+            if (has_line) {
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+                source(cr, line);
+                cairo_set_line_width(cr, lw);
+                cairo_stroke(cr);
+            }
+            cairo_new_path(cr);
+            break;
+        case Shape::round_rect:
+            round_rect_path(cr, inset, inset, w - 2 * inset, h - 2 * inset, std::min(14.0 * text_scale, std::min(w, h) * 0.25));
+            source(cr, fill);
+            cairo_fill_preserve(cr);
+            if (has_line) stroke(cr, line, lw);
+            cairo_new_path(cr);
+            break;
+        case Shape::ellipse:
+            cairo_save(cr);
+            cairo_translate(cr, w / 2.0, h / 2.0);
+            cairo_scale(cr, std::max(0.5, w / 2.0 - inset), std::max(0.5, h / 2.0 - inset));
+            circle(cr, 0, 0, 1);
+            cairo_restore(cr);
+            source(cr, fill);
+            cairo_fill_preserve(cr);
+            if (has_line) stroke(cr, line, lw);
+            cairo_new_path(cr);
+            break;
+        case Shape::arrow_left:
+        case Shape::arrow_right:
+        case Shape::arrow_up:
+        case Shape::arrow_down: {
+            // A chunky triangle with rounded corners, always edged so it reads on any room.
+            double e = has_line ? lw : std::max(1.5, std::min(w, h) * 0.05);
+            double m = e + std::min(w, h) * 0.06;
+            double l = m, t = m, r = w - m, b = h - m;
+            if (look.shape == Shape::arrow_left) poly(cr, {{l, h / 2.0}, {r, t}, {r, b}});
+            else if (look.shape == Shape::arrow_right) poly(cr, {{r, h / 2.0}, {l, t}, {l, b}});
+            else if (look.shape == Shape::arrow_up) poly(cr, {{w / 2.0, t}, {r, b}, {l, b}});
+            else poly(cr, {{w / 2.0, b}, {l, t}, {r, t}});
+            outlined(cr, fill, has_line ? line : edge_of(fill), e);
+            break;
+        }
+        case Shape::icon: {
+            double side = std::min(w, h);
+            cairo_save(cr);
+            cairo_translate(cr, (w - side) / 2.0, (h - side) / 2.0);
+            cairo_scale(cr, side / 100.0, side / 100.0);
+            Rgb edge = has_line ? line : edge_of(fill);
+            auto it = families().find(look.family);
+            if (it != families().end()) {
+                it->second(cr, fill, edge);
+            } else {
+                if (!look.family.empty()) warn_once("look: no picture for item family \"" + look.family + "\"; drawn as a lettered tile");
+                round_rect_path(cr, 10, 10, 80, 80, 14);
+                outlined(cr, fill, edge, kEdge);
+            }
+            cairo_restore(cr);
+            if (it == families().end() && !look.family.empty()) {
+                cairo_surface_flush(cs);
+                std::string letter(1, static_cast<char>(std::toupper(static_cast<unsigned char>(look.family[0]))));
+                draw_text_centred(data, surf->pitch, w, h, letter, static_cast<int>(side * 0.5), true,
+                                  contrast_of(look.fill), w / 2.0, h / 2.0, w, h, fonts, false);
+                cairo_surface_mark_dirty(cs);
+            }
+            break;
+        }
+    }
+
+    bool picture = look.shape == Shape::icon;
+    if (!look.symbol.empty()) {
+        if (is_known_symbol(look.symbol)) {
+            double side = std::min(w, h) * (look.shape == Shape::none ? 0.9 : 0.62);
+            double top = (h - side) / 2.0;
+            if (!look.caption.empty() && look.shape != Shape::none) top -= side * 0.12;
+            cairo_save(cr);
+            cairo_translate(cr, (w - side) / 2.0, top);
+            cairo_scale(cr, side / 100.0, side / 100.0);
+            source(cr, rgb(look.caption_colour));
+            paint_symbol(cr, look.symbol);
+            cairo_restore(cr);
+            picture = true;
+        } else {
+            warn_once("look: unknown symbol \"" + look.symbol + "\"; left out");
+        }
+    }
+    cairo_surface_flush(cs);
+
+    int caption_px = std::max(7, static_cast<int>(std::lround(look.caption_size * text_scale)));
+    int caption_band = look.caption.empty() ? 0 : static_cast<int>(caption_px * 1.35);
+    if (!look.glyph.empty()) {
+        picture = true;
+        int avail_h = std::max(4, h - caption_band);
+        int size = std::max(7, static_cast<int>(std::min(avail_h * 0.75, w * 0.8)));
+        draw_text_centred(data, surf->pitch, w, h, look.glyph, size, true, look.caption_colour, w / 2.0,
+                          avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false);
+    }
+    if (!look.caption.empty()) {
+        if (picture) {
+            // Under the picture, with a halo so it reads over the art.
+            draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
+                              h - caption_band / 2.0, w, caption_band, fonts, true);
+        } else {
+            draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
+                              h / 2.0, std::max(1, w - 4), h, fonts, false);
+        }
+    }
+    cairo_surface_mark_dirty(cs);
+
+    cairo_destroy(cr);
+    cairo_surface_flush(cs);
+    cairo_surface_destroy(cs);
+    unpremultiply(data, surf->pitch, w, h);
+    SDL_UnlockSurface(surf);
+    SDL_SetSurfaceBlendMode(surf, SDL_BLENDMODE_BLEND);
+    return surf;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// Paints one platform::Look into a picture of a given pixel size: the shape,
+// the item art of its family, its button symbol, glyph and caption. Pictures
+// are painted once and cached by the renderer, so this may take its time.
+#include <SDL2/SDL.h>
+
+#include "app/render/font_book.h"
+#include "platform/look.h"
+
+namespace app {
+
+// A new ARGB8888 surface (straight alpha) of w by h pixels; the caller owns it.
+// text_scale converts the look's caption size from stage units to pixels.
+SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts);
+
+// A text picture (straight alpha), or null for empty text or no font.
+// wrap_px > 0 wraps lines to that width, aligned per `align` (0 left, 1 centre, 2 right).
+SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std::uint32_t colour,
+                        int wrap_px, int align, FontBook& fonts);
+
+bool is_known_symbol(const std::string& name);
+bool is_known_family(const std::string& name);
+
+}  // namespace app

@@ -1,0 +1,287 @@
+#include "app/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <SDL2/SDL_image.h>
+
+#include "app/render/look_painter.h"
+#include "platform/clip.h"
+#include "platform/log.h"
+
+namespace app {
+namespace {
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+// Whole pixels covered by a local rectangle under a transform; edges are
+// rounded so neighbouring objects meet without gaps.
+SDL_Rect to_pixels(double tx, double ty, double sx, double sy, const platform::Rect& r) {
+    double x0 = tx + r.x * sx, x1 = tx + (r.x + r.w) * sx;
+    double y0 = ty + r.y * sy, y1 = ty + (r.y + r.h) * sy;
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    int l = static_cast<int>(std::lround(x0)), t = static_cast<int>(std::lround(y0));
+    int rr = static_cast<int>(std::lround(x1)), b = static_cast<int>(std::lround(y1));
+    return SDL_Rect{l, t, rr - l, b - t};
+}
+
+// One pass of a box blur along rows (step 1) or columns (step = row length).
+void box_pass(std::vector<float>& v, int w, int h, int radius, bool rows) {
+    if (radius <= 0) return;
+    int n = rows ? w : h, lines = rows ? h : w;
+    std::vector<float> line(n), out(n);
+    float norm = 1.0f / static_cast<float>(2 * radius + 1);
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < n; ++i) line[i] = rows ? v[l * w + i] : v[i * w + l];
+        float sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[i] : 0.0f;
+        for (int i = 0; i < n; ++i) {
+            out[i] = sum * norm;
+            int add = i + radius + 1, sub = i - radius;
+            if (add < n) sum += line[add];
+            if (sub >= 0) sum -= line[sub];
+        }
+        for (int i = 0; i < n; ++i) (rows ? v[l * w + i] : v[i * w + l]) = out[i];
+    }
+}
+
+}  // namespace
+
+Renderer::Renderer(int width, int height) { resize(width, height); }
+
+Renderer::~Renderer() {
+    for (auto& [key, p] : pictures_) SDL_FreeSurface(p.surface);
+    if (frame_) SDL_FreeSurface(frame_);
+}
+
+void Renderer::resize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (frame_ && width == width_ && height == height_) return;
+    if (frame_) SDL_FreeSurface(frame_);
+    width_ = width;
+    height_ = height;
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame_) platform::log_error(std::string("render: cannot make a frame surface: ") + SDL_GetError());
+}
+
+void Renderer::draw(const platform::Stage& stage) {
+    if (!frame_) return;
+    ++frame_no_;
+    SDL_SetClipRect(frame_, nullptr);
+    SDL_FillRect(frame_, nullptr, kBackground);
+    Xf base{0, 0, width_ / stage.stage_width(), height_ / stage.stage_height()};
+    blur_pos_.clear();
+    draw_object(stage, base, 1.0, SDL_Rect{0, 0, width_, height_}, Target{frame_, 0, 0}, true);
+    last_blur_pos_.swap(blur_pos_);
+    SDL_SetClipRect(frame_, nullptr);
+    sweep();
+}
+
+void Renderer::draw_object(const platform::DisplayObject& o, const Xf& parent, double alpha, SDL_Rect clip,
+                           const Target& target, bool with_effects) {
+    if (!o.visible) return;
+    Xf xf{parent.tx + o.x * parent.sx, parent.ty + o.y * parent.sy, parent.sx * o.scale_x, parent.sy * o.scale_y};
+    double a = alpha * std::clamp(o.alpha, 0.0, 1.0);
+    if (a <= 1.0 / 512) return;
+
+    if (with_effects && o.motion_blur) {
+        SDL_Point now{static_cast<int>(std::lround(xf.tx)), static_cast<int>(std::lround(xf.ty))};
+        blur_pos_[&o] = now;
+        auto it = last_blur_pos_.find(&o);
+        if (it != last_blur_pos_.end() && (it->second.x != now.x || it->second.y != now.y)) {
+            // Faint copies between where it was and where it is, oldest faintest.
+            for (int k = 1; k <= 3; ++k) {
+                Xf ghost = parent;
+                ghost.tx += (it->second.x - now.x) * (4 - k) / 4.0;
+                ghost.ty += (it->second.y - now.y) * (4 - k) / 4.0;
+                draw_object(o, ghost, alpha * 0.12 * k, clip, target, false);
+            }
+        }
+    }
+
+    if (o.mask) {
+        clip = intersect(clip, to_pixels(xf.tx, xf.ty, xf.sx, xf.sy, *o.mask));
+        if (empty(clip)) return;
+    }
+    if (with_effects)
+        for (const auto& g : o.filters)
+            if (!g.inner) draw_glow(o, g, parent, xf, a, clip, target, false);
+
+    draw_self(o, xf, a, clip, target);
+    for (const auto& c : o.children())
+        if (c) draw_object(*c, xf, a, clip, target, with_effects);
+
+    if (with_effects)
+        for (const auto& g : o.filters)
+            if (g.inner) draw_glow(o, g, parent, xf, a, clip, target, true);
+}
+
+void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
+                         const Target& target) {
+    const platform::Look* look = &o.look;
+    if (auto* c = dynamic_cast<const platform::Clip*>(&o)) look = &c->effective_look();
+    auto* text = dynamic_cast<const platform::TextField*>(&o);
+    if (!look->draws() && !(text && !text->text.empty())) return;
+
+    SDL_Rect r = to_pixels(xf.tx, xf.ty, xf.sx, xf.sy, o.own_rect);
+    if (empty(r)) return;
+    // Cull what lies outside the clip, allowing for text that overflows its box.
+    SDL_Rect reach{r.x - 4, r.y - 4, r.w + (text ? width_ : 8), r.h + (text ? height_ : 8)};
+    if (empty(intersect(reach, clip))) return;
+    double text_scale = std::min(std::fabs(xf.sx), std::fabs(xf.sy));
+
+    if (look->draws()) {
+        bool plain_rect = look->shape == platform::Shape::rect && look->line_width <= 0 && look->caption.empty() &&
+                          look->glyph.empty() && look->symbol.empty();
+        if (plain_rect && alpha >= 0.999) {
+            SDL_Rect dst = intersect(SDL_Rect{r.x - target.ox, r.y - target.oy, r.w, r.h},
+                                     SDL_Rect{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h});
+            if (!empty(dst)) {
+                SDL_SetClipRect(target.surface, nullptr);
+                std::uint32_t c = look->fill & 0xFFFFFF;
+                SDL_FillRect(target.surface, &dst,
+                             SDL_MapRGBA(target.surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255));
+            }
+        } else if (SDL_Surface* pic = look_picture(*look, r.w, r.h, text_scale)) {
+            blit(pic, r.x, r.y, alpha, clip, target);
+        }
+    }
+
+    if (text && !text->text.empty()) {
+        int size = std::max(4, static_cast<int>(std::lround(text->font_size * text_scale)));
+        SDL_Surface* pic = text_picture(*text, size, r.w > 8 ? r.w : 0);
+        if (!pic) return;
+        int x = r.x + 2;
+        if (text->align == platform::TextField::Align::centre) x = r.x + (r.w - pic->w) / 2;
+        else if (text->align == platform::TextField::Align::right) x = r.x + r.w - pic->w - 2;
+        blit(pic, x, r.y + 1, alpha, clip, target);
+    }
+}
+
+void Renderer::draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
+                         const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner) {
+    if (g.alpha <= 0 || g.strength <= 0) return;
+    double scale = std::max(std::fabs(xf.sx), std::fabs(xf.sy));
+    int rx = std::max(1, static_cast<int>(std::lround(g.blur_x * scale / 2)));
+    int ry = std::max(1, static_cast<int>(std::lround(g.blur_y * scale / 2)));
+    int passes = std::clamp(g.quality, 1, 3);
+    int margin = std::max(rx, ry) * passes + 2;
+    SDL_Rect body = to_pixels(xf.tx, xf.ty, xf.sx, xf.sy, o.local_bounds());
+    if (empty(body)) return;
+    SDL_Rect area = intersect(SDL_Rect{body.x - margin, body.y - margin, body.w + 2 * margin, body.h + 2 * margin},
+                              SDL_Rect{clip.x - margin, clip.y - margin, clip.w + 2 * margin, clip.h + 2 * margin});
+    if (empty(area)) return;
+
+    // The object's silhouette, drawn on its own.
+    SDL_Surface* off = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!off) return;
+    SDL_FillRect(off, nullptr, 0);
+    draw_object(o, parent, 1.0, area, Target{off, area.x, area.y}, false);
+
+    const int n = area.w * area.h;
+    std::vector<float> sil(n), v(n);
+    SDL_LockSurface(off);
+    for (int y = 0; y < area.h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<unsigned char*>(off->pixels) + y * off->pitch);
+        for (int x = 0; x < area.w; ++x) sil[y * area.w + x] = (row[x] >> 24) / 255.0f;
+    }
+    for (int i = 0; i < n; ++i) v[i] = inner ? 1.0f - sil[i] : sil[i];
+    for (int p = 0; p < passes; ++p) {
+        box_pass(v, area.w, area.h, rx, true);
+        box_pass(v, area.w, area.h, ry, false);
+    }
+    float strength = static_cast<float>(g.strength), ga = static_cast<float>(std::clamp(g.alpha, 0.0, 1.0));
+    std::uint32_t rgb = g.colour & 0xFFFFFF;
+    for (int y = 0; y < area.h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(off->pixels) + y * off->pitch);
+        for (int x = 0; x < area.w; ++x) {
+            int i = y * area.w + x;
+            float a = std::min(1.0f, v[i] * strength) * ga;
+            if (inner) a *= sil[i];
+            row[x] = (static_cast<std::uint32_t>(a * 255.0f + 0.5f) << 24) | rgb;
+        }
+    }
+    SDL_UnlockSurface(off);
+    SDL_SetSurfaceBlendMode(off, SDL_BLENDMODE_BLEND);
+    blit(off, area.x, area.y, alpha, clip, target);
+    SDL_FreeSurface(off);
+}
+
+void Renderer::blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target) {
+    SDL_Rect c{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h};
+    SDL_SetClipRect(target.surface, &c);
+    SDL_SetSurfaceAlphaMod(pic, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
+    SDL_Rect dst{x - target.ox, y - target.oy, pic->w, pic->h};
+    SDL_BlitSurface(pic, nullptr, target.surface, &dst);
+}
+
+SDL_Surface* Renderer::look_picture(const platform::Look& look, int w, int h, double text_scale) {
+    char head[160];
+    std::snprintf(head, sizeof head, "L%d|%x|%x|%.2f|%.1f|%x|%dx%d|%.3f|", static_cast<int>(look.shape), look.fill,
+                  look.line, look.line_width, look.caption_size, look.caption_colour, w, h, text_scale);
+    std::string key = head;
+    key += look.family;
+    key += '|';
+    key += look.symbol;
+    key += '|';
+    key += look.glyph;
+    key += '|';
+    key += look.caption;
+    auto& pic = pictures_[key];
+    if (!pic.surface) pic.surface = paint_look(look, w, h, text_scale, fonts_);
+    pic.used = frame_no_;
+    return pic.surface;
+}
+
+SDL_Surface* Renderer::text_picture(const platform::TextField& t, int size, int wrap) {
+    char head[96];
+    std::snprintf(head, sizeof head, "T%d|%d|%x|%d|%d|", size, t.bold ? 1 : 0, t.colour, static_cast<int>(t.align), wrap);
+    std::string key = head;
+    key += t.text;
+    auto& pic = pictures_[key];
+    if (!pic.surface)
+        pic.surface = paint_text(t.text, size, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
+    pic.used = frame_no_;
+    return pic.surface;
+}
+
+void Renderer::sweep() {
+    // Pictures unseen for four seconds go; a flying item or a ticking clock
+    // makes a new picture each frame, so the cache must not keep them all.
+    if (frame_no_ % 30 != 0 && pictures_.size() < 4096) return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (frame_no_ - it->second.used > 120 || !it->second.surface) {
+            SDL_FreeSurface(it->second.surface);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::uint32_t Renderer::pixel(int x, int y) const {
+    if (!frame_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(frame_->pixels) + y * frame_->pitch);
+    return row[x] & 0xFFFFFF;
+}
+
+bool Renderer::save_png(const std::string& path) const {
+    if (!frame_) return false;
+    if (IMG_SavePNG(frame_, path.c_str()) != 0) {
+        platform::log_error("screenshot: cannot write " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

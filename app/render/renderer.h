@@ -1,0 +1,89 @@
+#pragma once
+// Draws a stage's display tree into a software surface, with or without a
+// window. What is drawn comes only from the tree: positions, scales, alpha,
+// visibility, masks, glow filters, looks (per frame for clips) and text.
+//
+// - The output is `width` by `height` pixels; the stage is stretched to fill
+//   it in both directions (exact fit), so a window of any shape shows the
+//   whole design area.
+// - Children are drawn in display order over their parent; alpha multiplies
+//   down the tree; a mask clips the object and its children to a rectangle.
+// - Pictures of looks and texts are painted once per pixel size and kept;
+//   those not drawn for a while are dropped.
+// - A glow filter draws a soft outline of the object and its children in the
+//   filter's colour: outside (under the object) or inside (over it).
+// - An object flagged with motion_blur leaves faint copies along the way it
+//   moved since the previous frame, an approximation of a directional blur.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <SDL2/SDL.h>
+
+#include "app/render/font_book.h"
+#include "platform/stage.h"
+
+namespace app {
+
+class Renderer {
+public:
+    static constexpr int kDesignWidth = 800;
+    static constexpr int kDesignHeight = 480;
+    static constexpr std::uint32_t kBackground = 0x1E2230;
+
+    explicit Renderer(int width = kDesignWidth, int height = kDesignHeight);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Changes the output size (a resized window); keeps the caches.
+    void resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Draws one frame of the stage into surface().
+    void draw(const platform::Stage& stage);
+    SDL_Surface* surface() const { return frame_; }
+    // 0xRRGGBB at an output pixel, for tests.
+    std::uint32_t pixel(int x, int y) const;
+    // Writes the last frame as PNG; false (and a log line) on failure.
+    bool save_png(const std::string& path) const;
+
+    std::size_t cached_pictures() const { return pictures_.size(); }
+
+private:
+    struct Xf {
+        double tx = 0, ty = 0, sx = 1, sy = 1;
+    };
+    struct Target {
+        SDL_Surface* surface;
+        int ox, oy;  // output position of the surface's top-left pixel
+    };
+    struct Picture {
+        SDL_Surface* surface = nullptr;
+        std::uint64_t used = 0;
+    };
+
+    void draw_object(const platform::DisplayObject& o, const Xf& parent, double alpha, SDL_Rect clip,
+                     const Target& target, bool with_effects);
+    void draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
+                   const Target& target);
+    void draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
+                   const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner);
+    void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target);
+    SDL_Surface* look_picture(const platform::Look& look, int w, int h, double text_scale);
+    SDL_Surface* text_picture(const platform::TextField& t, int size, int wrap);
+    void sweep();
+
+    int width_;
+    int height_;
+    SDL_Surface* frame_ = nullptr;
+    FontBook fonts_;
+    std::unordered_map<std::string, Picture> pictures_;
+    std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
+    std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
+    std::uint64_t frame_no_ = 0;
+};
+
+}  // namespace app
