@@ -69,13 +69,18 @@ struct ClipSpec {
     bool part_on_frame(const std::string& part_name, int frame) const;
 
     // A fresh instance: the clip with its geometry, looks, spans and scripts.
-    platform::DisplayPtr build() const;
-    // A builder for spans that owns a copy of the spec.
-    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipSpec> spec);
+    // `parent_origin` is the parent's top-left corner in the parent's local
+    // coordinates ({0, 0} for the main clip, {-w/2, -h/2} for a centred node).
+    platform::DisplayPtr build(platform::Point parent_origin = {0, 0}) const;
+    // A builder for spans that shares the spec.
+    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipSpec> spec, platform::Point parent_origin = {0, 0});
+    // This node's top-left corner in its own local coordinates (for its parts).
+    platform::Point origin() const { return {-at.w / 2, -at.h / 2}; }
 };
 
-// Applies `at` to an object whose parent has size `parent_w` x `parent_h`
-// (centred registration point).
-void place_centred(platform::DisplayObject& obj, const platform::Rect& at, double parent_w, double parent_h);
+// Places `obj` by its rectangle `at` given from the parent's top-left corner
+// (`parent_origin` in the parent's local coordinates): registration point at
+// the rectangle's centre, own_rect centred on it.
+void place_centred(platform::DisplayObject& obj, const platform::Rect& at, platform::Point parent_origin);
 
 }  // namespace engine

@@ -22,6 +22,11 @@
 // no shared file is edited to add a kind. A stem that does not match its file
 // name fails at link time with the missing function's name.
 //
+// A built clip starts stopped on frame 1 unless the spec `plays`; a kind whose
+// frame 1 must not stop (a looping picture) sets spec.plays. Several scripts
+// on one frame run in order; when one moves the clip to another frame the
+// rest of that frame's scripts are skipped.
+//
 // Scripts of a kind: frame scripts get the clip; through it they reach the main
 // clip with reach_main(clip) (engine/game_ops.h), and through the captured
 // LevelContext the level's Var, clock, tweens, sound and Scope. Capture the
@@ -54,6 +59,12 @@ struct KindBuild {
     void require_part(const std::string& name, int frame) const;
     // Fails at the instance unless the spec has at least `n` frames.
     void require_frames(int n) const;
+    // A room label named by the data (a hub to return to): checked once every
+    // room is read, failing at `where` when the level has no such room.
+    void room_ref(const DataNode& where, const std::string& label) const;
+
+    // Filled by the loader; kinds use room_ref().
+    std::vector<std::pair<DataNode, std::string>>* room_refs = nullptr;
 };
 
 using KindFactory = std::function<void(KindBuild&)>;

@@ -1,0 +1,95 @@
+#include "engine/clip_spec.h"
+
+namespace engine {
+
+using platform::Clip;
+using platform::DisplayPtr;
+
+void place_centred(platform::DisplayObject& obj, const platform::Rect& at, platform::Point parent_origin) {
+    obj.x = parent_origin.x + at.x + at.w / 2;
+    obj.y = parent_origin.y + at.y + at.h / 2;
+    obj.own_rect = {-at.w / 2, -at.h / 2, at.w, at.h};
+}
+
+std::optional<int> ClipSpec::frame_of(const std::string& label) const {
+    for (const auto& [f, l] : labels)
+        if (l == label) return f;
+    return std::nullopt;
+}
+
+const PartSpec* ClipSpec::find_part(const std::string& part_name, bool deep) const {
+    for (const auto& p : parts)
+        if (p.spec->name == part_name) return &p;
+    if (deep)
+        for (const auto& p : parts)
+            if (auto* f = p.spec->find_part(part_name, true)) return f;
+    return nullptr;
+}
+
+PartSpec* ClipSpec::find_part(const std::string& part_name, bool deep) {
+    return const_cast<PartSpec*>(static_cast<const ClipSpec*>(this)->find_part(part_name, deep));
+}
+
+bool ClipSpec::part_on_frame(const std::string& part_name, int frame) const {
+    for (const auto& p : parts) {
+        int last = p.last > 0 ? p.last : frames;
+        if (p.spec->name == part_name && p.first <= frame && frame <= last) return true;
+    }
+    return false;
+}
+
+DisplayPtr ClipSpec::build(platform::Point parent_origin) const {
+    DisplayPtr obj;
+    if (is_text) {
+        auto t = std::make_shared<platform::TextField>(name);
+        t->text = text;
+        t->font_size = font_size;
+        t->colour = text_colour;
+        t->bold = bold;
+        t->align = platform::TextField::Align::centre;
+        obj = t;
+    } else {
+        auto c = std::make_shared<Clip>(name, frames);
+        for (const auto& [f, l] : labels) c->set_label(f, l);
+        c->frame_looks = looks;
+        for (const auto& [frame, list] : scripts) {
+            if (list.empty()) continue;
+            if (list.size() == 1) {
+                c->set_script(frame, list.front());
+                continue;
+            }
+            auto all = list;
+            int f = frame;
+            c->set_script(frame, [all, f](Clip& clip) {
+                for (const auto& s : all) {
+                    s(clip);
+                    // A script that moved the clip on leaves this frame's rest unrun.
+                    if (clip.current_frame() != f) return;
+                }
+            });
+        }
+        platform::Point mine = origin();
+        for (const auto& p : parts) {
+            int last = p.last > 0 ? p.last : frames;
+            c->add_span({p.first, last, builder_of(p.spec, mine)});
+        }
+        if (!plays) c->stop();
+        obj = c;
+    }
+    obj->look = look;
+    place_centred(*obj, at, parent_origin);
+    obj->alpha = alpha;
+    obj->visible = visible;
+    obj->hand_cursor = hand_cursor;
+    obj->mouse_enabled = mouse_enabled;
+    obj->mouse_children = mouse_children;
+    if (auto* c = obj->as_clip())
+        for (const auto& hook : on_built) hook(*c);
+    return obj;
+}
+
+platform::ChildBuilder ClipSpec::builder_of(std::shared_ptr<const ClipSpec> spec, platform::Point parent_origin) {
+    return [spec, parent_origin]() { return spec->build(parent_origin); };
+}
+
+}  // namespace engine

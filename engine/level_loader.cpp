@@ -1,0 +1,490 @@
+#include "engine/level_loader.h"
+
+#include <regex>
+
+#include "engine/kind.h"
+#include "engine/reward_run.h"
+
+namespace engine {
+namespace {
+
+using platform::Look;
+
+std::uint32_t read_colour(const DataNode& n) {
+    int v = n.as_int();
+    if (v < 0 || v > 0xFFFFFF) n.fail("colour out of range (0xRRGGBB)");
+    return static_cast<std::uint32_t>(v);
+}
+
+Look read_look(const DataNode& n, Look base) {
+    if (!n.present()) return base;
+    n.only_keys({"shape", "fill", "line", "line_width", "caption", "caption_size", "caption_colour", "family", "glyph",
+                 "symbol"});
+    if (n.has("shape")) {
+        platform::Shape s;
+        if (!platform::parse_shape(n.str("shape"), s)) n["shape"].fail("unknown shape '" + n.str("shape") + "'");
+        base.shape = s;
+    }
+    if (n.has("fill")) base.fill = read_colour(n["fill"]);
+    if (n.has("line")) base.line = read_colour(n["line"]);
+    if (n.has("line_width")) base.line_width = n.number("line_width");
+    if (n.has("caption")) base.caption = n.str("caption");
+    if (n.has("caption_size")) base.caption_size = n.number("caption_size");
+    if (n.has("caption_colour")) base.caption_colour = read_colour(n["caption_colour"]);
+    if (n.has("family")) base.family = n.str("family");
+    if (n.has("glyph")) base.glyph = n.str("glyph");
+    if (n.has("symbol")) base.symbol = n.str("symbol");
+    return base;
+}
+
+platform::Rect read_rect(const DataNode& n) {
+    auto v = n.list();
+    if (v.size() != 4) n.fail("expected [x, y, w, h]");
+    platform::Rect r{v[0].as_number(), v[1].as_number(), v[2].as_number(), v[3].as_number()};
+    if (r.w < 0 || r.h < 0) n.fail("width and height must not be negative");
+    return r;
+}
+
+struct Loader {
+    LevelContext& ctx;
+    std::shared_ptr<const std::string> file;
+    std::vector<std::pair<DataNode, std::string>> room_refs;
+
+    std::shared_ptr<ClipSpec> read_node(const DataNode& n, const std::string& room, int parent_frames) {
+        if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
+        n.only_keys({"name", "kind", "at", "look", "looks", "glyphs", "frames", "labels", "on", "alpha", "visible",
+                     "hand", "input", "plays", "text", "font_size", "text_colour", "bold", "parts", "data"});
+        auto spec = std::make_shared<ClipSpec>();
+        spec->name = n.str("name");
+        spec->line = n.line();
+        if (n.has("at")) spec->at = read_rect(n["at"]);
+        spec->look = read_look(n["look"], Look{});
+        if (n.has("frames")) {
+            spec->frames = n.integer("frames");
+            if (spec->frames < 1 || spec->frames > 10000) n["frames"].fail("frames must lie in 1..10000");
+        }
+        if (n.has("glyphs")) {
+            auto g = n["glyphs"].as_strings();
+            if (static_cast<int>(g.size()) > spec->frames) spec->frames = static_cast<int>(g.size());
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                Look l = spec->look;
+                l.glyph = g[i];
+                spec->looks[static_cast<int>(i) + 1] = l;
+            }
+        }
+        for (auto& [k, v] : n["looks"].entries()) {
+            int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
+            if (f < 1) v.fail("frame numbers start at 1");
+            Look base = spec->looks.count(f) ? spec->looks[f] : spec->look;
+            spec->looks[f] = read_look(v, base);
+            if (f > spec->frames) spec->frames = f;
+        }
+        for (auto& [k, v] : n["labels"].entries()) {
+            int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
+            if (f < 1) v.fail("frame numbers start at 1");
+            spec->labels[f] = v.as_string();
+            if (f > spec->frames) spec->frames = f;
+        }
+        spec->alpha = n.number_or("alpha", 1);
+        spec->visible = n.boolean_or("visible", true);
+        spec->hand_cursor = n.boolean_or("hand", false);
+        bool input = n.boolean_or("input", true);
+        spec->mouse_enabled = input;
+        spec->mouse_children = input;
+        spec->plays = n.boolean_or("plays", false);
+        if (n.has("text")) {
+            spec->is_text = true;
+            spec->text = n.str("text");
+        }
+        spec->font_size = n.number_or("font_size", 16);
+        if (n.has("text_colour")) spec->text_colour = read_colour(n["text_colour"]);
+        spec->bold = n.boolean_or("bold", false);
+        for (auto& p : n["parts"].list()) {
+            PartSpec part;
+            part.spec = read_node(p, room, spec->frames);
+            if (p.has("on")) {
+                auto on = p["on"].as_ints();
+                if (on.size() != 2 || on[0] < 1 || on[1] < on[0]) p["on"].fail("expected [first, last] frames");
+                part.first = on[0];
+                part.last = on[1];
+                if (on[1] > spec->frames) spec->frames = on[1];
+            }
+            spec->parts.push_back(part);
+        }
+        (void)parent_frames;
+        if (n.has("kind")) {
+            spec->kind = n.str("kind");
+            const KindFactory* f = KindRegistry::instance().find(spec->kind);
+            if (!f) {
+                std::string known;
+                for (auto& k : KindRegistry::instance().names()) known += (known.empty() ? "" : ", ") + k;
+                n["kind"].fail("unknown kind '" + spec->kind + "' (known: " + known + ")");
+            }
+            if (spec->is_text) n["text"].fail("a kind's clip cannot be a text");
+            KindBuild b{n, n["data"], *spec, ctx, room};
+            b.room_refs = &room_refs;
+            (*f)(b);
+        } else if (n.has("data")) {
+            n["data"].fail("data given without a kind");
+        }
+        return spec;
+    }
+
+    std::string flag(const DataNode& where, const std::string& name) {
+        if (!ctx.var.has_flag(name)) where.fail("undeclared flag '" + name + "' (declare it under var.flags)");
+        return name;
+    }
+
+    std::vector<std::string> flags(const DataNode& where) {
+        std::vector<std::string> out;
+        if (!where.present()) return out;
+        if (where.is_scalar()) return {flag(where, where.as_string())};
+        for (auto& e : where.list()) out.push_back(flag(e, e.as_string()));
+        return out;
+    }
+
+    void read_var(const DataNode& v) {
+        if (!v.present()) return;
+        v.only_keys({"flags", "numbers"});
+        for (auto& e : v["flags"].list()) {
+            if (e.is_map()) {
+                e.only_keys({"name", "initial"});
+                for (auto& nm : expand_names(e.str("name"), e)) ctx.var.declare_flag(nm, e.boolean_or("initial", false));
+                continue;
+            }
+            for (auto& nm : expand_names(e.as_string(), e)) {
+                if (ctx.var.has_number(nm)) e.fail("'" + nm + "' is a number");
+                ctx.var.declare_flag(nm);
+            }
+        }
+        for (auto& [k, val] : v["numbers"].entries()) {
+            if (ctx.var.has_flag(k) && k != Var::kPause) val.fail("'" + k + "' is already a flag");
+            ctx.var.declare_number(k, val.as_number());
+        }
+    }
+
+    Room read_room(const std::string& label, const DataNode& n) {
+        Room r;
+        r.label = label;
+        r.frame = room_frame(label);
+        if (!r.frame) n.fail("room labels are p1..p36, not '" + label + "'");
+        n.only_keys({"type", "title", "look", "visited", "back", "arrows", "hotspots", "exit_door", "clips"});
+        std::string type = n.str("type");
+        if (type == "hub") r.type = RoomType::hub;
+        else if (type == "subhub") r.type = RoomType::subhub;
+        else if (type == "closeup") r.type = RoomType::closeup;
+        else if (type == "item_view") r.type = RoomType::item_view;
+        else if (type == "final") r.type = RoomType::final;
+        else n["type"].fail("unknown room type '" + type + "' (hub, subhub, closeup, item_view, final)");
+
+        auto bg = std::make_shared<ClipSpec>();
+        bg->name = "room_" + label;
+        bg->at = {0, 40, 800, 360};
+        bg->look = read_look(n["look"], Look{platform::Shape::rect, 0x505050});
+        bg->mouse_enabled = false;
+        r.clips.push_back(bg);
+        if (n.has("title")) {
+            auto t = std::make_shared<ClipSpec>();
+            t->name = "room_title";
+            t->is_text = true;
+            t->text = n.str("title");
+            t->at = {200, 44, 400, 26};
+            t->font_size = 18;
+            t->text_colour = 0xFFFFFF;
+            t->bold = true;
+            t->mouse_enabled = false;
+            r.clips.push_back(t);
+        }
+        if (n.has("visited")) r.visited = flag(n["visited"], n.str("visited"));
+        if (n.has("back")) {
+            r.back = n.str("back");
+            room_refs.emplace_back(n["back"], r.back);
+        }
+        if (n.has("arrows")) {
+            DataNode a = n["arrows"];
+            a.only_keys({"left", "right"});
+            if (a.has("left")) r.left = a.boolean("left");
+            if (a.has("right")) r.right = a.boolean("right");
+        }
+        for (auto& c : n["clips"].list()) {
+            auto spec = read_node(c, label, 1);
+            if (r.find_clip(spec->name)) c["name"].fail("two clips named '" + spec->name + "' in room " + label);
+            r.clips.push_back(spec);
+        }
+        static const std::regex hotspot_name("(mv[1-9][0-9]*|zoom1)");
+        for (auto& h : n["hotspots"].list()) {
+            h.only_keys({"name", "to", "at", "look", "visible"});
+            Hotspot hs;
+            hs.name = h.str("name");
+            if (!std::regex_match(hs.name, hotspot_name)) h["name"].fail("hotspots are named mvN or zoom1");
+            hs.to = h.str("to");
+            room_refs.emplace_back(h["to"], hs.to);
+            auto spec = std::make_shared<ClipSpec>();
+            spec->name = hs.name;
+            spec->line = h.line();
+            spec->at = read_rect(h.need("at"));
+            if (h.has("look")) {
+                spec->look = read_look(h["look"], Look{platform::Shape::rect, 0x808080});
+            } else {
+                spec->look = Look{platform::Shape::rect, 0xFFFFFF};
+                spec->alpha = 0;  // tappable, not drawn over the room's art
+            }
+            spec->hand_cursor = true;
+            if (r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
+            hs.spec = spec;
+            r.clips.push_back(spec);
+            r.hotspots.push_back(hs);
+        }
+        if (n.has("exit_door")) {
+            DataNode e = n["exit_door"];
+            e.only_keys({"clip", "when", "from"});
+            ExitDoorStart d;
+            d.clip = e.str("clip");
+            d.when = flags(e["when"]);
+            const ClipSpec* door = r.find_clip(d.clip);
+            if (!door) e["clip"].fail("no clip '" + d.clip + "' stands in room " + label);
+            DataNode from = e.need("from");
+            long long dummy = 0;
+            std::string fs = from.as_string();
+            if (!fs.empty() && std::isdigit(static_cast<unsigned char>(fs[0]))) {
+                d.from_frame = from.as_int();
+                if (d.from_frame < 1 || d.from_frame > door->frames) from.fail("frame out of range of " + d.clip);
+            } else {
+                d.from_label = fs;
+                if (!door->frame_of(fs)) from.fail("clip " + d.clip + " has no frame labelled '" + fs + "'");
+            }
+            (void)dummy;
+            r.exit_door = d;
+        }
+        return r;
+    }
+
+    void read_drop(const DataNode& n, LevelData& L) {
+        n.only_keys({"room", "item", "set", "size", "any_of", "target", "state", "when_frame", "when_label", "sets",
+                     "play_from", "complete_flag", "display_only"});
+        DropRule d;
+        d.line = n.line();
+        d.room = n.str("room");
+        const Room* room = L.room(d.room);
+        if (!room) n["room"].fail("no room '" + d.room + "'");
+        int forms = n.has("item") + n.has("set") + n.has("any_of");
+        if (forms != 1) n.fail("a rule accepts exactly one of item, set (with size) or any_of");
+        d.target = n.str("target");
+        d.state = n.str_or("state", d.target);
+        const ClipSpec* target = room->find_path(d.target);
+        if (!target) n["target"].fail("no clip '" + d.target + "' stands in room " + d.room);
+        const ClipSpec* state = room->find_path(d.state);
+        if (!state) n["state"].fail("no clip '" + d.state + "' stands in room " + d.room);
+        if (n.has("when_frame") && n.has("when_label")) n.fail("give when_frame or when_label, not both");
+        if (n.has("when_label")) {
+            d.when_label = n.str("when_label");
+            if (!state->frame_of(d.when_label)) n["when_label"].fail(d.state + " has no label '" + d.when_label + "'");
+        } else {
+            d.when_frame = n.integer_or("when_frame", 1);
+            if (d.when_frame < 1 || d.when_frame > state->frames) n["when_frame"].fail("frame out of range of " + d.state);
+        }
+        if (n.has("play_from")) {
+            DataNode p = n["play_from"];
+            std::string s = p.as_string();
+            if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) {
+                d.play_frame = p.as_int();
+            } else {
+                d.play_label = s;
+                if (!state->frame_of(s)) p.fail(d.state + " has no label '" + s + "'");
+            }
+        } else {
+            d.play_frame = d.when_label.empty() ? d.when_frame + 1 : 2;
+        }
+        if (d.play_label.empty() && (d.play_frame < 1 || d.play_frame > state->frames))
+            n.fail("play_from frame " + std::to_string(d.play_frame) + " is beyond " + d.state + "'s " +
+                   std::to_string(state->frames) + " frames");
+        if (n.has("item")) {
+            d.accept = DropRule::Accept::item;
+            d.item = n.str("item");
+            flag(n["item"], d.item + "_hitted");
+        } else if (n.has("set")) {
+            d.accept = DropRule::Accept::set;
+            d.prefix = n.str("set");
+            d.size = n.integer("size");
+            if (d.size < 1 || d.size > 99) n["size"].fail("size must lie in 1..99");
+            for (int k = 1; k <= d.size; ++k) {
+                std::string m = d.prefix + std::to_string(k);
+                flag(n["set"], m + "_hitted");
+                if (!target->find_part(m))
+                    n["target"].fail(d.target + " has no slot part '" + m + "' for member " + std::to_string(k));
+            }
+        } else {
+            d.accept = DropRule::Accept::any_of;
+            d.any_of = n["any_of"].as_strings();
+            if (d.any_of.empty()) n["any_of"].fail("empty list");
+            if (!n.has("sets")) n.fail("an any_of rule names the flags it sets (sets: [...])");
+        }
+        if (d.accept != DropRule::Accept::set && n.has("size")) n["size"].fail("size belongs to set rules");
+        d.sets = flags(n["sets"]);
+        if (n.has("complete_flag")) {
+            if (d.accept != DropRule::Accept::set) n["complete_flag"].fail("complete_flag belongs to set rules");
+            d.complete_flag = flag(n["complete_flag"], n.str("complete_flag"));
+        }
+        d.display_only = n.boolean_or("display_only", false);
+        L.drops.push_back(d);
+    }
+
+    std::shared_ptr<LevelData> read(const std::string& text) {
+        YAML::Node root;
+        try {
+            root = YAML::Load(text);
+        } catch (const YAML::Exception& e) {
+            throw LevelError(*file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "", "bad syntax: " + e.msg);
+        }
+        DataNode top(root, file, "", 1);
+        if (!top.is_map()) top.fail("a level file is a mapping (level, name, var, hubs, rooms, drops...)");
+        top.only_keys({"level", "name", "music", "store_link", "screens", "walkthrough", "var", "hubs", "rooms",
+                       "item_views", "box", "drops"});
+        auto L = std::make_shared<LevelData>();
+        L->file = *file;
+        L->number = top.integer("level");
+        L->name = top.str("name");
+        L->music = top.str_or("music", "bgsnd");
+        L->store_link = top.boolean_or("store_link", true);
+        if (top.has("screens")) {
+            DataNode s = top["screens"];
+            s.only_keys({"title", "instructions"});
+            L->title = s.str_or("title", L->name);
+            L->instructions = s.strings_or_empty("instructions");
+        } else {
+            L->title = L->name;
+        }
+        L->walkthrough = top.strings_or_empty("walkthrough");
+        read_var(top["var"]);
+        L->hubs = top.strings("hubs");
+        if (L->hubs.empty()) top["hubs"].fail("a level has at least one hub");
+        for (auto& [label, rn] : top.need("rooms").entries()) {
+            if (L->rooms.count(label)) rn.fail("room '" + label + "' given twice");
+            L->rooms[label] = read_room(label, rn);
+        }
+        for (std::size_t i = 0; i < L->hubs.size(); ++i) {
+            const Room* r = L->room(L->hubs[i]);
+            if (!r) top["hubs"].at(i).fail("no room '" + L->hubs[i] + "'");
+            if (r->type != RoomType::hub && r->type != RoomType::subhub)
+                top["hubs"].at(i).fail("'" + L->hubs[i] + "' is not a hub");
+        }
+        if (!L->room("p1")) top["rooms"].fail("the level has no room p1 (set-up goes there)");
+        for (auto& [where, label] : room_refs)
+            if (!L->room(label)) where.fail("no room '" + label + "'");
+        // item views
+        std::set<std::string> view_labels;
+        for (auto& v : top["item_views"].list()) view_labels.insert(v.str("view"));
+        if (top.has("box")) view_labels.insert(top["box"].str("view"));
+        for (auto& v : top["item_views"].list()) {
+            v.only_keys({"item", "view", "close", "reward", "except"});
+            ItemView iv;
+            iv.item = v.str("item");
+            iv.view = v.str("view");
+            const Room* r = L->room(iv.view);
+            if (!r) v["view"].fail("no room '" + iv.view + "'");
+            std::string close = v.str_or("close", "reshow");
+            if (close == "reshow") iv.close = CloseKind::reshow;
+            else if (close == "consume_when_taken") iv.close = CloseKind::consume_when_taken;
+            else if (close == "none") iv.close = CloseKind::none;
+            else v["close"].fail("unknown close '" + close + "' (reshow, consume_when_taken, none)");
+            if (iv.close == CloseKind::consume_when_taken) {
+                iv.reward = v.str("reward");
+                flag(v["reward"], iv.reward + "_taken");
+            }
+            if (v.has("except")) {
+                for (auto& e : v["except"].as_strings()) iv.except.insert(e);
+            } else {
+                iv.except = view_labels;
+            }
+            L->item_views.push_back(iv);
+        }
+        if (top.has("box")) {
+            DataNode b = top["box"];
+            b.only_keys({"view", "prefix", "size"});
+            BoxView bv;
+            bv.view = b.str("view");
+            if (!L->room(bv.view)) b["view"].fail("no room '" + bv.view + "'");
+            bv.prefix = b.str("prefix");
+            bv.size = b.integer("size");
+            if (bv.size < 1 || bv.size > 9) b["size"].fail("a box holds 1..9 members");
+            flag(b, "seen1");
+            flag(b, "boxmcTaken");
+            for (int k = 1; k <= bv.size; ++k) flag(b["prefix"], bv.prefix + std::to_string(k) + "_hitted");
+            if (!L->room(bv.view)->find_path("board6.boxmc")) b["view"].fail("room " + bv.view + " has no board6.boxmc");
+            L->box = bv;
+        }
+        for (auto& d : top["drops"].list()) read_drop(d, *L);
+        return L;
+    }
+};
+
+}  // namespace
+
+int room_frame(const std::string& label) {
+    static const std::regex re("p([1-9][0-9]?)");
+    std::smatch m;
+    if (!std::regex_match(label, m, re)) return 0;
+    int n = std::stoi(m[1]);
+    return n >= 1 && n <= 36 ? 16 + n : 0;
+}
+
+const ClipSpec* Room::find_clip(const std::string& name) const {
+    for (const auto& c : clips)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+const ClipSpec* Room::find_path(const std::string& dotted) const {
+    std::size_t start = 0;
+    const ClipSpec* cur = nullptr;
+    while (start <= dotted.size()) {
+        auto dot = dotted.find('.', start);
+        std::string part = dotted.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!cur) cur = find_clip(part);
+        else {
+            auto* p = cur->find_part(part);
+            cur = p ? p->spec.get() : nullptr;
+        }
+        if (!cur) return nullptr;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return cur;
+}
+
+bool DropRule::accepts(const std::string& name) const {
+    switch (accept) {
+        case Accept::item: return name == item;
+        case Accept::set: return member(name) > 0;
+        case Accept::any_of:
+            for (const auto& a : any_of)
+                if (a == name) return true;
+            return false;
+    }
+    return false;
+}
+
+int DropRule::member(const std::string& name) const {
+    if (accept != Accept::set) return 0;
+    int k = member_number(name, prefix);
+    return k >= 1 && k <= size ? k : 0;
+}
+
+const Room* LevelData::room(const std::string& label) const {
+    auto it = rooms.find(label);
+    return it == rooms.end() ? nullptr : &it->second;
+}
+
+bool LevelData::is_item_view_label(const std::string& label) const {
+    if (box && box->view == label) return true;
+    for (const auto& v : item_views)
+        if (v.view == label) return true;
+    return false;
+}
+
+std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx) {
+    Loader l{ctx, std::make_shared<const std::string>(file), {}};
+    return l.read(text);
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// Reads a level file and checks it whole: syntax, fields and their types,
+// kinds and their data, and the consistency of the tables (every flag
+// declared, every label and target present). Any fault throws LevelError
+// naming the file, line and field; nothing is half-built for the caller.
+#include <memory>
+#include <string>
+
+#include "engine/level_context.h"
+#include "engine/level_data.h"
+#include "engine/level_error.h"
+
+namespace engine {
+
+// Declares the level's Var fields in ctx.var and runs the kinds' factories
+// (whose scripts capture ctx), so ctx must outlive the returned data's clips.
+std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx);
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/reward_run.h"
+
+#include "engine/game_ops.h"
+
+namespace engine {
+
+using platform::Clip;
+
+Ending read_ending(KindBuild& b, const DataNode& where) {
+    Ending e;
+    if (!where.present()) where.fail("missing ending (none, level_end, {offer: X}, {to_hub: pN}, {flag: F})");
+    if (where.is_scalar()) {
+        std::string s = where.as_string();
+        if (s == "none") return e;
+        if (s == "level_end") {
+            e.level_end = true;
+            return e;
+        }
+        where.fail("unknown ending '" + s + "' (none, level_end, {offer: X}, {to_hub: pN}, {flag: F})");
+    }
+    where.only_keys({"offer", "flag", "to_hub", "level_end"});
+    if (where.has("offer")) {
+        e.offer = where.str("offer");
+        b.flag(where["offer"], e.offer + "_taken");
+    }
+    if (where.has("flag")) e.flag = b.flag(where["flag"], where.str("flag"));
+    if (where.has("to_hub")) {
+        e.to_hub = where.str("to_hub");
+        b.room_ref(where["to_hub"], e.to_hub);
+    }
+    if (where.has("level_end")) e.level_end = where.boolean("level_end");
+    return e;
+}
+
+RewardRun read_reward_run(KindBuild& b, RunFrames defaults, bool need_ending) {
+    RewardRun r;
+    r.frames = defaults;
+    DataNode run = b.data["run"];
+    if (run.present()) {
+        run.only_keys({"from", "input_off", "input_on", "last"});
+        r.frames.from = run.integer_or("from", r.frames.from);
+        r.frames.input_off = run.integer_or("input_off", r.frames.input_off);
+        r.frames.input_on = run.integer_or("input_on", r.frames.input_on);
+        r.frames.last = run.integer_or("last", r.frames.last);
+    }
+    if (r.frames.last <= 0) r.frames.last = b.spec.frame_of("end").value_or(0);
+    if (r.frames.last <= 0) (run.present() ? run : b.node).fail("missing run.last (the frame labelled \"end\")");
+    if (r.frames.from < 1 || r.frames.from > r.frames.last) (run.present() ? run : b.node).fail("run.from must lie in 1..last");
+    if (r.frames.input_off < 0 || r.frames.input_off > r.frames.last || r.frames.input_on < 0 ||
+        r.frames.input_on > r.frames.last)
+        (run.present() ? run : b.node).fail("run.input_off and run.input_on must lie in 0..last");
+    if (b.spec.frames < r.frames.last) b.spec.frames = r.frames.last;
+    if (need_ending || b.data.has("ending")) r.ending = read_ending(b, b.data["ending"]);
+    if (!r.ending.offer.empty() && !b.spec.part_on_frame(r.ending.offer, r.frames.last))
+        b.data["ending"].fail("the reward '" + r.ending.offer + "' must be a part standing on the last frame " +
+                              std::to_string(r.frames.last));
+    return r;
+}
+
+void perform_ending(Clip& clip, const Ending& ending, LevelContext& ctx) {
+    if (!ending.flag.empty()) ctx.var.set(ending.flag);
+    GameOps* game = reach_main(clip);
+    if (!ending.offer.empty()) {
+        if (auto reward = clip.child(ending.offer); reward && game) game->add_list_fun(reward);
+    }
+    if (ending.level_end && game) game->arm_level_end();
+    if (!ending.to_hub.empty() && game) game->goto_hub(ending.to_hub);
+}
+
+void install_reward_run(ClipSpec& spec, const RewardRun& run, LevelContext& ctx) {
+    if (spec.frames < run.frames.last) spec.frames = run.frames.last;
+    spec.labels[run.frames.last] = "end";
+    if (run.frames.input_off > 0)
+        spec.add_script(run.frames.input_off, [](Clip& c) {
+            if (auto* g = reach_main(c)) g->mouse_disable_fun();
+        });
+    if (run.frames.input_on > 0)
+        spec.add_script(run.frames.input_on, [](Clip& c) {
+            if (auto* g = reach_main(c)) g->mouse_enable_fun();
+        });
+    LevelContext* cx = &ctx;
+    Ending ending = run.ending;
+    spec.add_script(run.frames.last, [cx, ending](Clip& c) {
+        c.stop();
+        perform_ending(c, ending, *cx);
+    });
+}
+
+bool gate_holds(const std::vector<std::string>& gate, const Var& var) {
+    for (const auto& f : gate)
+        if (!var.get(f)) return false;
+    return true;
+}
+
+void solve(Clip& clip, const std::string& clue, const std::string& solved_flag, int from, LevelContext& ctx) {
+    if (!clue.empty())
+        if (auto* g = reach_main(clip)) g->remove_inv_item(clue);
+    if (!solved_flag.empty()) ctx.var.set(solved_flag);
+    clip.goto_and_play(from);
+}
+
+void install_panel_stage(ClipSpec& spec, const std::string& prefix, int n, LevelContext& ctx) {
+    LevelContext* cx = &ctx;
+    if (spec.frames < 2) spec.frames = 2;
+    spec.add_script(1, [cx, prefix, n](Clip& c) {
+        c.stop();
+        int placed = 0;
+        for (int k = 1; k <= n; ++k) {
+            std::string member = prefix + std::to_string(k);
+            bool on = cx->var.get(member + "_hitted");
+            if (on) ++placed;
+            if (auto slot = c.child(member)) slot->visible = on;
+        }
+        if (placed >= n) c.goto_and_stop(2);
+    });
+}
+
+int member_number(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    std::string rest = name.substr(prefix.size());
+    if (rest.empty() || rest[0] == '0' || rest.size() > 6) return 0;
+    for (char ch : rest)
+        if (ch < '0' || ch > '9') return 0;
+    return std::stoi(rest);
+}
+
+}  // namespace engine
