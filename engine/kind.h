@@ -87,4 +87,6 @@ void register_all_kinds(KindRegistry& registry);
 
 }  // namespace engine
 
-#define ESCAPE_KIND_FILE(stem) void escape_kind_file_##stem(::engine::KindRegistry& registry)
+// C linkage keeps the function's name the same whether the macro stands inside
+// a namespace or not.
+#define ESCAPE_KIND_FILE(stem) extern "C" void escape_kind_file_##stem(::engine::KindRegistry& registry)

@@ -10,6 +10,13 @@ namespace {
 
 using platform::Look;
 
+Look rect_look(std::uint32_t fill) {
+    Look l;
+    l.shape = platform::Shape::rect;
+    l.fill = fill;
+    return l;
+}
+
 std::uint32_t read_colour(const DataNode& n) {
     int v = n.as_int();
     if (v < 0 || v > 0xFFFFFF) n.fail("colour out of range (0xRRGGBB)");
@@ -180,7 +187,7 @@ struct Loader {
         auto bg = std::make_shared<ClipSpec>();
         bg->name = "room_" + label;
         bg->at = {0, 40, 800, 360};
-        bg->look = read_look(n["look"], Look{platform::Shape::rect, 0x505050});
+        bg->look = read_look(n["look"], rect_look(0x505050));
         bg->mouse_enabled = false;
         r.clips.push_back(bg);
         if (n.has("title")) {
@@ -224,9 +231,9 @@ struct Loader {
             spec->line = h.line();
             spec->at = read_rect(h.need("at"));
             if (h.has("look")) {
-                spec->look = read_look(h["look"], Look{platform::Shape::rect, 0x808080});
+                spec->look = read_look(h["look"], rect_look(0x808080));
             } else {
-                spec->look = Look{platform::Shape::rect, 0xFFFFFF};
+                spec->look = rect_look(0xFFFFFF);
                 spec->alpha = 0;  // tappable, not drawn over the room's art
             }
             spec->hand_cursor = true;
