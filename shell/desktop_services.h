@@ -1,0 +1,60 @@
+#pragma once
+// The services this machine can really give: the local date, opening an
+// address with the desktop's opener, and a reachability check over HTTP.
+// The phone-only ones have stand-ins in platform/service_standins.h.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/scheduler.h"
+#include "platform/services.h"
+
+namespace shell {
+
+class SystemDate : public platform::DateSource {
+public:
+    int day_of_month() const override;
+};
+
+// Runs `xdg-open URL` as a separate process with an argument list (never a
+// shell); only http and https addresses are handed over.
+class DesktopOpener : public platform::UrlOpener {
+public:
+    explicit DesktopOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+    void open(const std::string& url) override;
+
+private:
+    std::string program_;
+};
+
+// Each check asks the address with an HTTP HEAD request (5 s timeout) on a
+// worker thread, then again every 30 s; its answers reach the game through
+// the scheduler. The desktop raises no network-change events.
+class HttpReachability : public platform::Reachability {
+public:
+    explicit HttpReachability(platform::Scheduler& scheduler);
+    ~HttpReachability() override;
+    std::shared_ptr<platform::ReachabilityCheck> start(const std::string& url, StatusHandler on_status) override;
+    void on_network_change(std::function<void()> handler) override { change_ = std::move(handler); }
+
+    // One request: true when the address answered at all.
+    static bool probe(const std::string& url, long timeout_s);
+
+private:
+    platform::Scheduler& scheduler_;
+    platform::Scope scope_;
+    std::function<void()> change_;
+};
+
+class CallbackLifecycle : public platform::AppLifecycle {
+public:
+    explicit CallbackLifecycle(std::function<void()> on_exit) : on_exit_(std::move(on_exit)) {}
+    void exit_app() override {
+        if (on_exit_) on_exit_();
+    }
+
+private:
+    std::function<void()> on_exit_;
+};
+
+}  // namespace shell

@@ -1,0 +1,180 @@
+// Main: the main page and the level select with its pages, tiles and costs.
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "shell/main_clip.h"
+#include "shell/screen_layout.h"
+
+namespace shell {
+
+using platform::DisplayPtr;
+
+namespace {
+constexpr double kPageWidth = 1000;
+constexpr std::int64_t kSlideMs = 500;
+}  // namespace
+
+void Main::main_page_entry() {
+    stop();
+    sound_.stop_all();
+    if (auto b = find("play_btnm")) {
+        b->hand_cursor = true;
+        press(b, "play_btnfunm", [this] { play_btnfunm(); });
+    }
+    if (auto b = find("more_btn")) {
+        b->hand_cursor = true;
+        click(b, "pdwClick", [this] { pdwClick(); });
+    }
+}
+
+void Main::play_btnfunm() {
+    goto_and_stop("level");
+    ad_play();
+}
+
+void Main::pdwClick() { open_address(settings_.developer_page, "developer page"); }
+
+void Main::level_select_entry() {
+    stop();
+    sound_.stop_all();
+    progress_.levelopen[21] = true;
+    storeobject1();
+    for (int n = 1; n <= kLevels; ++n) {
+        auto tile = find_clip("comm1.commonlevel1.S" + std::to_string(n));
+        if (tile && tile->current_frame() == 1) set_text("comm1.commonlevel1.S" + std::to_string(n) + ".txt1",
+                                                         "Coin-" + std::to_string(level_cost(n)));
+    }
+    if (auto p = find("prevlevel")) {
+        p->visible = false;
+        p->hand_cursor = true;
+        press(p, "prevFun", [this] { prevFun(); });
+    }
+    sch_.delay(0, guard([this] { delayslow(); }), &scope_);
+    if (auto p = find("nextlevel")) {
+        p->visible = true;
+        p->hand_cursor = true;
+        press(p, "nextlevelFun", [this] { nextlevelFun(); });
+    }
+    sch_.delay(0, guard([this] { delay1(); }), &scope_);
+    set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
+    if (auto e = find("earn_bt")) {
+        e->visible = true;
+        e->hand_cursor = true;
+        press(e, "earn_btfun", [this] { purchaseEarn(); });
+    }
+}
+
+void Main::delayslow() {
+    if (screen() != "level") return;
+    auto strip = find("comm1.commonlevel1");
+    auto prev = find("prevlevel"), next = find("nextlevel");
+    if (!strip || !prev || !next) return;
+    int page = (std::clamp(lev_, 1, kLevels) - 1) / 6;
+    strip->x = -page * kPageWidth;
+    prev->visible = page > 0;
+    next->visible = page < 4;
+}
+
+void Main::delay1() {
+    if (screen() != "level") return;
+    if (auto p = find("purchasepanel")) p->visible = false;
+    readdfun();
+}
+
+void Main::readdfun() {
+    set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
+    for (int n = 1; n <= kLevels; ++n) {
+        std::string name = "comm1.commonlevel1.S" + std::to_string(n);
+        auto tile = find_clip(name);
+        if (!tile) continue;
+        auto self = tile->self();
+        if (progress_.levelopen[static_cast<std::size_t>(n)]) tile->goto_and_stop(2);
+        bool installed = cfg_.levels && cfg_.levels->has_level(n);
+        // Marks of our own, added by code so they stay over both looks.
+        if (!installed && !self->child("missing")) {
+            auto m = layout::text("missing", 0, 122, 190, 26, "Coming soon", 16, 0xFFE0A0);
+            self->add_child(m);
+            tile->alpha = 0.6;
+        }
+        if (progress_.levelCompletedPoints[static_cast<std::size_t>(n)] && !self->child("done")) {
+            auto d = layout::box("done", 150, 6, 34, 34, 0xFFD54F, platform::Shape::ellipse);
+            d->look.glyph = "v";
+            d->look.caption_colour = 0x1A1A1A;
+            d->mouse_enabled = false;
+            self->add_child(d);
+        }
+        tile->hand_cursor = installed;
+        click(self, "continuefun", [this, n] { continuefun(n); });
+    }
+    storeobject();
+}
+
+void Main::prevFun() {
+    auto strip = find("comm1.commonlevel1");
+    auto prev = find("prevlevel"), next = find("nextlevel");
+    if (!strip || !prev || !next) return;
+    double x = strip->x;
+    for (int page = 1; page <= 4; ++page) {
+        if (x == -page * kPageWidth) {
+            prev->visible = page - 1 > 0;
+            next->visible = true;
+            platform::TweenSpec t;
+            t.to = {{platform::Prop::x, -(page - 1) * kPageWidth}};
+            t.duration_ms = kSlideMs;
+            sch_.tweens().start(strip, t, &scope_);
+            return;
+        }
+    }
+}
+
+void Main::nextlevelFun() {
+    auto strip = find("comm1.commonlevel1");
+    auto prev = find("prevlevel"), next = find("nextlevel");
+    if (!strip || !prev || !next) return;
+    double x = strip->x;
+    for (int page = 0; page <= 3; ++page) {
+        if (x == -page * kPageWidth) {
+            prev->visible = true;
+            next->visible = page + 1 < 4;
+            platform::TweenSpec t;
+            t.to = {{platform::Prop::x, -(page + 1) * kPageWidth}};
+            t.duration_ms = kSlideMs;
+            sch_.tweens().start(strip, t, &scope_);
+            return;
+        }
+    }
+}
+
+void Main::continuefun(int n) {
+    if (n < 1 || n > kLevels) return;
+    if (!cfg_.levels || !cfg_.levels->has_level(n)) {
+        platform::log_info("level select: level " + std::to_string(n) + " is not installed");
+        return;
+    }
+    lev_ = n;
+    auto tile = find_clip("comm1.commonlevel1.S" + std::to_string(n));
+    bool open = tile && tile->current_frame() == 2;
+    int cost = level_cost(n);
+    if (open) {
+        paid_on_entry_ = 0;
+        goto_and_stop("game");
+    } else if (progress_.coinPoint >= cost) {
+        earnBalance();
+        set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
+        progress_.levelopen[static_cast<std::size_t>(n)] = true;
+        // The coins and the level they bought go out together.
+        save_purchase();
+        paid_on_entry_ = cost;
+        goto_and_stop("game");
+    } else {
+        purchaseEarn();
+    }
+}
+
+void Main::earnBalance() {
+    int cost = level_cost(lev_);
+    if (progress_.coinPoint < cost) return;
+    progress_.coinPoint -= cost;
+    progress_.mycoinvar = 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,53 @@
+#pragma once
+// Where the shell gets its level movies from. The game reads them from its
+// movies folder (files "level-1" .. "level-30"); tests give fakes.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/clip.h"
+
+namespace engine {
+struct EngineServices;
+}
+
+namespace shell {
+
+// One loaded instance of a level movie.
+class LoadedLevel {
+public:
+    virtual ~LoadedLevel() = default;
+    // The movie's outermost clip; its child "gameMc" is the level's main clip.
+    virtual platform::ClipPtr root() const = 0;
+    // Ends everything the movie started and takes it off the display.
+    virtual void unload() = 0;
+    // The app came back to the front: the level's music plays again when its
+    // sound is on and the level is not paused.
+    virtual void resume_music() = 0;
+};
+
+class LevelSource {
+public:
+    virtual ~LevelSource() = default;
+    // True when the movie of level n (1..30) is installed.
+    virtual bool has_level(int n) const = 0;
+    // A fresh instance of level n; null with `error` filled when it cannot be loaded.
+    virtual std::unique_ptr<LoadedLevel> load(int n, std::string& error) = 0;
+};
+
+// Level movies in a folder, read by the engine. Only level numbers 1..30
+// are turned into file names, and only inside that folder.
+class MovieFolder : public LevelSource {
+public:
+    MovieFolder(std::filesystem::path folder, engine::EngineServices& services);
+    bool has_level(int n) const override;
+    std::unique_ptr<LoadedLevel> load(int n, std::string& error) override;
+    // The file of level n, or empty for a number outside 1..30.
+    std::filesystem::path file_of(int n) const;
+
+private:
+    std::filesystem::path folder_;
+    engine::EngineServices& services_;
+};
+
+}  // namespace shell

@@ -1,0 +1,407 @@
+#include "shell/screen_layout.h"
+
+#include "shell/saved_progress.h"
+
+namespace shell::layout {
+
+using platform::Clip;
+using platform::ClipPtr;
+using platform::DisplayObject;
+using platform::DisplayPtr;
+using platform::Shape;
+using platform::TextField;
+
+namespace {
+constexpr std::uint32_t kNight = 0x14213D;
+constexpr std::uint32_t kPanel = 0x2B3F5C;
+constexpr std::uint32_t kAmber = 0xF2B33D;
+constexpr std::uint32_t kGreen = 0x4CAF50;
+constexpr std::uint32_t kGrey = 0x8A8A8A;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kInk = 0x1A1A1A;
+
+DisplayPtr close_button(double x, double y) { return button("close_bt", x, y, 44, 44, "X", 0xD9534F, 20); }
+}  // namespace
+
+DisplayPtr box(const std::string& name, double x, double y, double w, double h, std::uint32_t fill, Shape shape) {
+    auto b = std::make_shared<DisplayObject>(name);
+    b->x = x;
+    b->y = y;
+    b->own_rect = {0, 0, w, h};
+    b->look.shape = shape;
+    b->look.fill = fill;
+    b->look.line = 0x0E1626;
+    b->look.line_width = shape == Shape::none ? 0 : 2;
+    return b;
+}
+
+DisplayPtr centred_box(const std::string& name, double cx, double cy, double w, double h, std::uint32_t fill) {
+    auto b = box(name, cx, cy, w, h, fill, Shape::round_rect);
+    b->own_rect = {-w / 2, -h / 2, w, h};
+    return b;
+}
+
+std::shared_ptr<TextField> text(const std::string& name, double x, double y, double w, double h, const std::string& s,
+                                double size, std::uint32_t colour, TextField::Align align) {
+    auto t = std::make_shared<TextField>(name);
+    t->x = x;
+    t->y = y;
+    t->own_rect = {0, 0, w, h};
+    t->text = s;
+    t->font_size = size;
+    t->colour = colour;
+    t->align = align;
+    t->mouse_enabled = false;
+    return t;
+}
+
+DisplayPtr button(const std::string& name, double x, double y, double w, double h, const std::string& caption,
+                  std::uint32_t fill, double caption_size) {
+    auto b = box(name, x, y, w, h, fill, Shape::round_rect);
+    b->look.caption = caption;
+    b->look.caption_size = caption_size;
+    b->look.caption_colour = kInk;
+    b->mouse_children = false;
+    return b;
+}
+
+// --- frame 1 ---
+
+ClipPtr splash() {
+    // 111 frames at 30 per second: 3.7 s, then its last frame hands over.
+    auto c = std::make_shared<Clip>("splash", 111);
+    c->own_rect = {0, 0, 800, 480};
+    c->look.shape = Shape::rect;
+    c->look.fill = kNight;
+    c->add_span({1, 111, [] { return text("title", 0, 150, 800, 70, "Room Escape", 54, kAmber); }});
+    c->add_span({1, 111, [] { return text("subtitle", 0, 235, 800, 30, "Thirty rooms. Find the way out.", 22); }});
+    // A bar that fills as the splash plays: one step every 11 frames.
+    for (int k = 0; k < 10; ++k) {
+        int first = 1 + k * 11;
+        c->add_span({first, 111, [k] { return box("step" + std::to_string(k + 1), 250 + k * 30, 320, 26, 14, kAmber); }});
+    }
+    return c;
+}
+
+// --- main page ---
+
+DisplayPtr main_background() {
+    auto b = box("mainBg", 0, 0, 800, 480, 0x1E3A5F);
+    b->mouse_enabled = false;
+    put(b, text("title", 0, 50, 800, 70, "Room Escape", 54, kAmber));
+    put(b, text("subtitle", 0, 125, 800, 30, "Thirty rooms to escape from", 22));
+    return b;
+}
+
+DisplayPtr play_button() { return button("play_btnm", 280, 190, 240, 80, "Play", kAmber, 32); }
+
+DisplayPtr more_button() { return button("more_btn", 280, 300, 240, 56, "Our games in the store", 0x9BC3E6, 18); }
+
+DisplayPtr more_games_opener() { return button("moreGamesOpener", 280, 372, 240, 56, "More games", 0x9BC3E6, 18); }
+
+DisplayPtr idle_button() {
+    auto b = button("idleBtn", 730, 410, 56, 56, "*", 0x6C8EBF, 26);
+    b->look.shape = Shape::ellipse;
+    return b;
+}
+
+DisplayPtr more_games_panel() {
+    auto p = centred_box("moregamespanel", 400, 240, 560, 340, kPanel);
+    p->visible = false;
+    put(p, text("title", -280, -160, 560, 40, "More games", 28, kAmber));
+    const char* names[] = {"Escape Rooms 2", "Escape Rooms 3", "Escape Rooms 4"};
+    for (int i = 0; i < 3; ++i) {
+        auto t = button("product" + std::to_string(i + 1), -250 + i * 170, -80, 160, 180, names[i], 0x9BC3E6, 17);
+        t->look.glyph = std::to_string(i + 2);
+        put(p, t);
+    }
+    put(p, text("note", -280, 115, 560, 30, "Each opens its page in the store.", 16));
+    put(p, close_button(226, -164));
+    return p;
+}
+
+// --- level select ---
+
+DisplayPtr level_background() {
+    auto b = box("levelBg", 0, 0, 800, 480, 0x23395B);
+    b->mouse_enabled = false;
+    put(b, text("title", 10, 12, 220, 36, "Choose a level", 24, kAmber, TextField::Align::left));
+    return b;
+}
+
+DisplayPtr level_strip_holder() {
+    auto holder = std::make_shared<DisplayObject>("comm1");
+    holder->mask = platform::Rect{60, 60, 680, 360};
+    auto strip = std::make_shared<DisplayObject>("commonlevel1");
+    holder->add_child(strip);
+    for (int n = 1; n <= kLevels; ++n) {
+        int page = (n - 1) / 6, idx = (n - 1) % 6, col = idx % 3, row = idx / 3;
+        auto tile = std::make_shared<Clip>("S" + std::to_string(n), 2);
+        tile->x = page * 1000 + 90 + col * 215;
+        tile->y = 80 + row * 170;
+        tile->own_rect = {0, 0, 190, 150};
+        platform::Look locked;
+        locked.shape = Shape::round_rect;
+        locked.fill = kGrey;
+        locked.line = 0x0E1626;
+        locked.line_width = 2;
+        platform::Look open = locked;
+        open.fill = kGreen;
+        tile->frame_looks[1] = locked;
+        tile->frame_looks[2] = open;
+        tile->mouse_children = false;
+        tile->set_script(1, [](Clip& c) { c.stop(); });
+        tile->set_script(2, [](Clip& c) { c.stop(); });
+        tile->add_span({1, 2, [n] { return text("name", 0, 20, 190, 40, "Level " + std::to_string(n), 30, kWhite); }});
+        tile->add_span({1, 1, [] { return text("lock", 0, 68, 190, 30, "Locked", 18, kInk); }});
+        tile->add_span({1, 1, [] { return text("txt1", 0, 100, 190, 30, "", 20, kAmber); }});
+        tile->add_span({2, 2, [] { return text("play", 0, 95, 190, 30, "Open", 18, kWhite); }});
+        strip->add_child(tile);
+    }
+    return holder;
+}
+
+DisplayPtr page_arrow(bool next) {
+    auto a = box(next ? "nextlevel" : "prevlevel", next ? 744 : 6, 205, 50, 70, kAmber,
+                 next ? Shape::arrow_right : Shape::arrow_left);
+    return a;
+}
+
+DisplayPtr coin_counter(double x, double y, double w, double h) {
+    auto c = box("totmc", x, y, w, h, 0x3B2F0B, Shape::round_rect);
+    double d = h - 12;
+    auto coin = box("coin", 6, 6, d, d, kAmber, Shape::ellipse);
+    coin->look.caption = "c";
+    coin->look.caption_size = 14;
+    put(c, coin);
+    put(c, text("totalcoins", d + 12, 6, w - d - 18, d, "0", 22, kAmber, TextField::Align::left));
+    c->mouse_children = false;
+    return c;
+}
+
+DisplayPtr earn_button() { return button("earn_bt", 455, 10, 150, 40, "Get coins", kAmber, 18); }
+
+DisplayPtr reward_button() {
+    auto holder = std::make_shared<DisplayObject>("rewardmc");
+    put(holder, button("reward_btn", 250, 10, 195, 40, "Video: +10 coins", 0x9BC3E6, 17));
+    return holder;
+}
+
+// --- game screen ---
+
+DisplayPtr level_container() { return std::make_shared<DisplayObject>("mc"); }
+
+DisplayPtr loader_anim() {
+    auto l = box("LoaderAnim", 0, 0, 800, 480, kNight);
+    put(l, text("text", 0, 210, 800, 60, "Loading...", 36, kAmber));
+    return l;
+}
+
+DisplayPtr ingame_bar() {
+    // Sits between the level's clock (left) and its own buttons (right).
+    auto bar = std::make_shared<DisplayObject>("optionbt");
+    bar->x = 250;
+    bar->y = 2;
+    put(bar, button("hint_mc", 0, 0, 70, 36, "Hint", 0x9BC3E6, 17));
+    auto opt = button("opt", 0, 0, 0, 0, "");
+    opt->look.shape = Shape::none;
+    put(bar, opt);
+    auto inner = std::make_shared<DisplayObject>("mc");
+    inner->x = 76;
+    put(inner, button("Menu_bt", 0, 0, 70, 36, "Menu", kAmber, 17));
+    put(inner, coin_counter(76, 0, 120, 36));
+    put(bar, inner);
+    return bar;
+}
+
+DisplayPtr walkthrough_button() { return button("walkBtn", 0, 440, 110, 36, "Video help", 0x9BC3E6, 16); }
+
+DisplayPtr options_panel() {
+    auto p = centred_box("optionPanel", 400, 230, 340, 320, kPanel);
+    p->visible = false;
+    put(p, text("title", -170, -150, 340, 40, "Options", 28, kAmber));
+    put(p, button("mute_mc", -130, -95, 260, 50, "Sound", 0x9BC3E6));
+    put(p, button("levelSelect", -130, -35, 260, 50, "Level select", kAmber));
+    put(p, button("menubt", -130, 25, 260, 50, "Main page", kAmber));
+    put(p, button("closebt", -130, 85, 260, 50, "Back to the level", 0xCCCCCC));
+    return p;
+}
+
+ClipPtr hint_panel(const HintBook& hints) {
+    auto p = std::make_shared<Clip>("hintboxpanel", kLevels);
+    p->x = 389;
+    p->y = -1000;
+    p->own_rect = {-260, -150, 520, 300};
+    p->look.shape = Shape::round_rect;
+    p->look.fill = 0xFFF4D6;
+    p->look.line = 0x0E1626;
+    p->look.line_width = 3;
+    for (int n = 1; n <= kLevels; ++n) p->set_script(n, [](Clip& c) { c.stop(); });
+    p->add_span({1, kLevels, [] { return text("title", -260, -140, 520, 36, "Hint", 26, 0x8A5A00); }});
+    for (int n = 1; n <= kLevels; ++n) {
+        const auto& list = hints[static_cast<std::size_t>(n)];
+        p->add_span({n, n, [list] {
+                         // One frame per picture, labelled with its room; the picture is the frame's look.
+                         int frames = std::max<int>(1, static_cast<int>(list.size()));
+                         auto ss = std::make_shared<Clip>("ss", frames);
+                         ss->own_rect = {-240, -90, 480, 200};
+                         for (int f = 1; f <= frames; ++f) {
+                             ss->set_script(f, [](Clip& c) { c.stop(); });
+                             platform::Look l;
+                             l.shape = Shape::rect;
+                             l.fill = 0xFFFFFF;
+                             l.line = 0xC9B27A;
+                             l.line_width = 1;
+                             l.caption_size = 20;
+                             if (f <= static_cast<int>(list.size())) {
+                                 ss->set_label(f, list[static_cast<std::size_t>(f - 1)].room);
+                                 l.caption = list[static_cast<std::size_t>(f - 1)].text;
+                             }
+                             ss->frame_looks[f] = l;
+                         }
+                         ss->mouse_enabled = false;
+                         return ss;
+                     }});
+    }
+    p->add_span({1, kLevels, [] { return close_button(210, -146); }});
+    return p;
+}
+
+DisplayPtr confirm_box(const std::string& name, const std::string& title, const std::string& pay_caption) {
+    auto b = centred_box(name, 400, 230, 420, 260, kPanel);
+    b->visible = false;
+    put(b, text("title", -210, -120, 420, 40, title, 24, kAmber));
+    put(b, text("label", -210, -60, 250, 36, "Your coins:", 20, kWhite, TextField::Align::right));
+    put(b, text("totalcoins", 50, -60, 150, 36, "0", 24, kAmber, TextField::Align::left));
+    auto opt = std::make_shared<Clip>("opt", 2);
+    opt->set_script(1, [](Clip& c) { c.stop(); });
+    opt->set_script(2, [](Clip& c) { c.stop(); });
+    opt->add_span({1, 1, [pay_caption] { return button("btnok", -130, 10, 260, 56, pay_caption, kGreen, 20); }});
+    opt->add_span({2, 2, [] { return text("short", -210, -20, 420, 30, "Not enough coins.", 18, 0xFFB0B0); }});
+    opt->add_span({2, 2, [] { return button("btnearn", -130, 20, 260, 56, "Get coins", kAmber, 20); }});
+    put(b, opt);
+    put(b, close_button(160, -126));
+    return b;
+}
+
+// --- offers ---
+
+DisplayPtr offers_panel() {
+    auto p = centred_box("purchasepanel", 400, 250, 620, 380, kPanel);
+    p->visible = false;
+    put(p, text("title", -310, -180, 620, 40, "Get coins", 28, kAmber));
+    put(p, text("label", -310, -135, 330, 32, "Your coins:", 20, kWhite, TextField::Align::right));
+    put(p, text("totalcoins", 30, -135, 200, 32, "0", 24, kAmber, TextField::Align::left));
+    auto gift = std::make_shared<Clip>("mc1", 2);
+    gift->x = -280;
+    gift->y = -85;
+    gift->own_rect = {0, 0, 560, 90};
+    platform::Look take;
+    take.shape = Shape::round_rect;
+    take.fill = kAmber;
+    take.line = 0x0E1626;
+    take.line_width = 2;
+    take.caption = "Daily spin: +10 coins";
+    take.caption_size = 22;
+    platform::Look taken = take;
+    taken.fill = kGrey;
+    taken.caption = "Spin taken today";
+    gift->frame_looks[1] = take;
+    gift->frame_looks[2] = taken;
+    gift->set_script(1, [](Clip& c) { c.stop(); });
+    gift->set_script(2, [](Clip& c) { c.stop(); });
+    put(p, gift);
+    const char* tiles[] = {"mc3", "mc4", "mc10", "mc11"};
+    for (int i = 0; i < 4; ++i) {
+        auto t = std::make_shared<Clip>(tiles[i], 2);
+        t->x = -280 + i * 142;
+        t->y = 20;
+        t->own_rect = {0, 0, 132, 70};
+        platform::Look a;
+        a.shape = Shape::round_rect;
+        a.fill = 0x55657A;
+        a.line = 0x0E1626;
+        a.line_width = 1;
+        a.caption = "Share";
+        a.caption_size = 16;
+        a.caption_colour = 0xDDDDDD;
+        platform::Look b = a;
+        b.caption = "Shared";
+        t->frame_looks[1] = a;
+        t->frame_looks[2] = b;
+        t->set_script(1, [](Clip& c) { c.stop(); });
+        t->set_script(2, [](Clip& c) { c.stop(); });
+        put(p, t);
+    }
+    put(p, close_button(256, -184));
+    auto notice = centred_box("giftnotget", 0, 40, 460, 180, 0x5C2B2B);
+    notice->visible = false;
+    put(notice, text("text", -230, -60, 460, 36, "Today's gift is taken.", 24, kWhite));
+    put(notice, text("text2", -230, -20, 460, 30, "Come back on another day!", 20, kWhite));
+    put(notice, close_button(176, -86));
+    put(p, notice);
+    return p;
+}
+
+DisplayPtr spin_panel() {
+    auto p = centred_box("spinPanel", 400, 240, 420, 340, kPanel);
+    p->visible = false;
+    put(p, text("title", -210, -160, 420, 40, "Daily spin", 28, kAmber));
+    auto wheel = std::make_shared<Clip>("spinbt", 11);
+    wheel->own_rect = {-100, -100, 200, 200};
+    wheel->y = 20;
+    const char* marks[] = {"10", "|", "/", "-", "\\", "|", "/", "-", "\\", "|", "+10"};
+    for (int f = 1; f <= 11; ++f) {
+        platform::Look l;
+        l.shape = Shape::ellipse;
+        l.fill = f == 1 ? kAmber : (f % 2 ? 0xE8A33A : 0xF6C66B);
+        l.line = 0x0E1626;
+        l.line_width = 3;
+        l.glyph = marks[f - 1];
+        l.caption = f == 1 ? "Tap to spin" : "";
+        l.caption_size = 18;
+        wheel->frame_looks[f] = l;
+    }
+    wheel->mouse_children = false;
+    put(p, wheel);
+    put(p, close_button(166, -166));
+    return p;
+}
+
+DisplayPtr reward_dialog() {
+    auto d = centred_box("reward_coin", 400, -250, 440, 230, kPanel);
+    d->visible = false;
+    put(d, text("dial76", -220, -90, 440, 60, "Watch a video for 10 coins?", 24, kWhite));
+    put(d, button("reward_yes", -190, 10, 170, 60, "Yes", kGreen, 24));
+    put(d, button("reward_no", 20, 10, 170, 60, "No", 0xCCCCCC, 24));
+    return d;
+}
+
+// --- every screen ---
+
+DisplayPtr ad_loading_panel() {
+    auto p = box("ad_load", 150, 150, 500, 180, 0x101010, Shape::round_rect);
+    p->visible = false;
+    p->mouse_enabled = false;
+    put(p, text("text", 0, 70, 500, 40, "Loading an ad...", 26, kWhite));
+    return p;
+}
+
+DisplayPtr network_notice() {
+    auto n = box("netcheck", 150, 170, 500, 140, 0x7A1F1F, Shape::round_rect);
+    n->visible = false;
+    n->mouse_enabled = false;
+    put(n, text("text", 0, 30, 500, 40, "No network connection", 28, kWhite));
+    put(n, text("text2", 0, 78, 500, 30, "Please check your connection.", 20, kWhite));
+    return n;
+}
+
+DisplayPtr exit_dialog() {
+    auto d = centred_box("gamesClose_mc", 400, 1200, 440, 230, kPanel);
+    put(d, text("text", -220, -90, 440, 50, "Leave the game?", 30, kWhite));
+    put(d, button("yes_btn", -190, 10, 170, 60, "Yes", 0xD9534F, 24));
+    put(d, button("no_btn", 20, 10, 170, 60, "No", kGreen, 24));
+    return d;
+}
+
+}  // namespace shell::layout
