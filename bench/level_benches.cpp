@@ -1,0 +1,5 @@
+#include "bench/level_benches.h"
+
+namespace bench {
+void register_level_benches() {}
+}  // namespace bench
