@@ -634,6 +634,21 @@ SDL_Color sdl_colour(std::uint32_t c) {
 
 std::uint32_t contrast_of(std::uint32_t c) { return luma(rgb(c)) > 0.5 ? 0x000000 : 0xFFFFFF; }
 
+int widest_word(TTF_Font* f, const std::string& text) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(f, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
 // Text that fits a box: shrinks the size until the wrapped text fits (down to 7 px).
 SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint32_t colour, int box_w, int box_h,
                          FontBook& fonts, int outline = 0) {
@@ -641,6 +656,11 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
     for (int tries = 0; tries < 8; ++tries) {
         TTF_Font* f = fonts.font(size, bold, outline);
         if (!f) return nullptr;
+        // Words are never broken: shrink until the widest word fits the box.
+        if (widest_word(f, text) > box_w + 2 * outline && size > 7) {
+            size = std::max(7, static_cast<int>(size * 0.85));
+            continue;
+        }
         TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
         s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(colour), std::max(1, box_w));
         if (!s) return nullptr;

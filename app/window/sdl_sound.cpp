@@ -9,8 +9,10 @@
 
 namespace app {
 
-SdlSound::SdlSound() {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+SdlSound::SdlSound(bool open_device) {
+    if (!open_device) {
+        // Stays silent on purpose: nothing to report.
+    } else if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         platform::log_warn(std::string("sound: no audio (") + SDL_GetError() + "); the game runs silent");
     } else {
         SDL_AudioSpec want{}, have{};

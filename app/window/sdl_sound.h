@@ -14,7 +14,8 @@ namespace app {
 
 class SdlSound : public platform::SoundOutput {
 public:
-    SdlSound();
+    // open_device false: no audio at all (the mix can still be run by hand).
+    explicit SdlSound(bool open_device = true);
     ~SdlSound() override;
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
