@@ -4,6 +4,9 @@
 #include <string>
 
 #include "app/core/headless_host.h"
+#ifdef ESCAPE_HAVE_RENDER
+#include "app/render/shot_command.h"
+#endif
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -13,6 +16,9 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (int i = 1; i < argc; ++i) {
         app::HeadlessHost host;
+#ifdef ESCAPE_HAVE_RENDER
+        app::register_shot_command(host.player());
+#endif
         if (auto f = host.player().run_file(argv[i])) {
             std::fprintf(stderr, "FAIL %s\n", f->describe().c_str());
             ++failed;
