@@ -8,6 +8,6 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build g++ pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core \
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev fonts-dejavu-core \
   libyaml-cpp-dev libsqlite3-dev \
   clang libclang-rt-14-dev >/dev/null
