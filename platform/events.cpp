@@ -50,7 +50,8 @@ void ListenerTable::dispatch(Event& e) {
     for (const auto& en : entries_)
         if (en.type == e.type) todo.emplace_back(en.key, en.handler);
     auto owner = e.current_target;  // keeps the table alive for the loop
-    for (auto& [key, h] : todo) {
+    for (auto& entry : todo) {
+        const auto& h = entry.second;  // a plain name: lambdas may not capture bindings in clang 14
         bool still = std::any_of(entries_.begin(), entries_.end(),
                                  [&](const Entry& en) { return en.type == e.type && en.handler == h; });
         if (!still) continue;

@@ -123,7 +123,8 @@ void Scheduler::run_frame() {
     if (stage_) stage_->advance_clips();
     std::vector<std::pair<std::string, std::shared_ptr<std::function<void()>>>> todo;
     for (const auto& f : frame_handlers_) todo.emplace_back(f.key, f.fn);
-    for (auto& [key, fn] : todo) {
+    for (auto& entry : todo) {
+        const auto& fn = entry.second;  // a plain name: lambdas may not capture bindings in clang 14
         bool still = std::any_of(frame_handlers_.begin(), frame_handlers_.end(),
                                  [&](const FrameHandler& f) { return f.fn == fn; });
         if (still) (*fn)();
