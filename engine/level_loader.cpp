@@ -302,7 +302,8 @@ struct Loader {
         } else {
             d.play_frame = d.when_label.empty() ? d.when_frame + 1 : 2;
         }
-        if (d.play_label.empty() && (d.play_frame < 1 || d.play_frame > state->frames))
+        d.display_only = n.boolean_or("display_only", false);
+        if (!d.display_only && d.play_label.empty() && (d.play_frame < 1 || d.play_frame > state->frames))
             n.fail("play_from frame " + std::to_string(d.play_frame) + " is beyond " + d.state + "'s " +
                    std::to_string(state->frames) + " frames");
         if (n.has("item")) {
@@ -332,7 +333,7 @@ struct Loader {
             if (d.accept != DropRule::Accept::set) n["complete_flag"].fail("complete_flag belongs to set rules");
             d.complete_flag = flag(n["complete_flag"], n.str("complete_flag"));
         }
-        d.display_only = n.boolean_or("display_only", false);
+        if (d.display_only && d.accept != DropRule::Accept::set) n["display_only"].fail("display_only belongs to set rules");
         L.drops.push_back(d);
     }
 
