@@ -27,21 +27,28 @@ void Main::start_load() {
     game_scope_ = std::make_unique<platform::Scope>();
     loading_ = true;
     int n = lev_;
-    // The load reports by event, after this frame; leaving the screen first
-    // ends the scope, so a movie for a screen already left never arrives.
-    sch_.delay(
-        0,
-        guard([this, n] {
-            loading_ = false;
-            std::string error;
-            std::unique_ptr<LoadedLevel> m = cfg_.levels ? cfg_.levels->load(n, error) : nullptr;
-            if (!m) {
-                errorHandler(error.empty() ? "no level source" : error);
-                return;
-            }
-            completeHandler(std::move(m));
-        }),
-        game_scope_.get());
+    // The load reports by event; leaving the screen first drops the token,
+    // so a movie for a screen already left is never shown.
+    auto token = std::make_shared<int>(n);
+    load_token_ = token;
+    std::weak_ptr<int> wt = token;
+    if (!cfg_.levels) {
+        sch_.delay(0, guard([this] { errorHandler("no level source"); }), game_scope_.get());
+        return;
+    }
+    cfg_.levels->load(n, guard([this, wt](std::unique_ptr<LoadedLevel> m, const std::string& error) {
+        if (!wt.lock()) {
+            if (m) m->unload();
+            return;
+        }
+        loading_ = false;
+        load_token_.reset();
+        if (!m) {
+            errorHandler(error.empty() ? "the level could not be loaded" : error);
+            return;
+        }
+        completeHandler(std::move(m));
+    }));
 }
 
 void Main::completeHandler(std::unique_ptr<LoadedLevel> m) {
@@ -106,7 +113,8 @@ void Main::record_completion() {
 
 void Main::unload_level() {
     sch_.remove_frame_handler("checkLastFrame");
-    game_scope_.reset();  // a pending load never arrives
+    game_scope_.reset();
+    load_token_.reset();  // a pending load never arrives
     loading_ = false;
     if (movie_) movie_->unload();
     if (auto container = find("mc")) {

@@ -2,6 +2,7 @@
 // Where the shell gets its level movies from. The game reads them from its
 // movies folder (files "level-1" .. "level-30"); tests give fakes.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,10 @@ public:
     virtual ~LevelSource() = default;
     // True when the movie of level n (1..30) is installed.
     virtual bool has_level(int n) const = 0;
-    // A fresh instance of level n; null with `error` filled when it cannot be loaded.
-    virtual std::unique_ptr<LoadedLevel> load(int n, std::string& error) = 0;
+    // Loads a fresh instance of level n in the background; `done` is posted
+    // later with the movie, or with null and what went wrong.
+    using Done = std::function<void(std::unique_ptr<LoadedLevel>, const std::string& error)>;
+    virtual void load(int n, Done done) = 0;
 };
 
 // Level movies in a folder, read by the engine. Only level numbers 1..30
@@ -41,7 +44,8 @@ class MovieFolder : public LevelSource {
 public:
     MovieFolder(std::filesystem::path folder, engine::EngineServices& services);
     bool has_level(int n) const override;
-    std::unique_ptr<LoadedLevel> load(int n, std::string& error) override;
+    void load(int n, Done done) override;
+    std::unique_ptr<LoadedLevel> load_now(int n, std::string& error);
     // The file of level n, or empty for a number outside 1..30.
     std::filesystem::path file_of(int n) const;
 

@@ -136,7 +136,6 @@ void Main::build() {
     span(3, 4, [this] {
         auto p = spin_panel();
         auto wheel = std::static_pointer_cast<Clip>(p->child("spinbt"));
-        wheel->set_script(1, [](Clip& c) { c.stop(); });
         wheel->set_script(11, [this](Clip& c) {
             c.stop();
             press(find("spinPanel.close_bt"), "spinclose_btfun1", [this] { spinclose_btfun1(); });  // spincloseadd

@@ -182,6 +182,7 @@ private:
     bool reachability_logged_ = false;
 
     std::unique_ptr<LoadedLevel> movie_;
+    std::shared_ptr<int> load_token_;  // the load the game screen waits for
     bool movie_shown_ = false;
     bool loading_ = false;
     bool completion_recorded_ = false;  // for the current load

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "engine/game_mc.h"
+#include "platform/scheduler.h"
 #include "engine/level_data.h"
 #include "engine/level_movie.h"
 #include "engine/var.h"
@@ -47,7 +48,16 @@ bool MovieFolder::has_level(int n) const {
     return !f.empty() && std::filesystem::is_regular_file(f, ec);
 }
 
-std::unique_ptr<LoadedLevel> MovieFolder::load(int n, std::string& error) {
+void MovieFolder::load(int n, Done done) {
+    // Level files are small: read on the game's thread, answered after this frame.
+    services_.scheduler.delay(0, [this, n, done] {
+        std::string error;
+        auto m = load_now(n, error);
+        done(std::move(m), error);
+    });
+}
+
+std::unique_ptr<LoadedLevel> MovieFolder::load_now(int n, std::string& error) {
     auto f = file_of(n);
     if (f.empty()) {
         error = "level number " + std::to_string(n) + " is outside 1 to 30";

@@ -363,6 +363,8 @@ DisplayPtr spin_panel() {
         wheel->frame_looks[f] = l;
     }
     wheel->mouse_children = false;
+    wheel->set_script(1, [](Clip& c) { c.stop(); });
+    wheel->set_script(11, [](Clip& c) { c.stop(); });
     put(p, wheel);
     put(p, close_button(166, -166));
     return p;

@@ -1,0 +1,310 @@
+// Saved progress: the SQLite store, reading with type and range checks,
+// each save's keys, damage and failed writes; the settings file.
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "shell/saved_progress.h"
+#include "shell/settings.h"
+#include "shell_rig.h"
+
+namespace shell_test {
+namespace {
+
+using platform::StoreValue;
+using shell::Progress;
+using shell::SqliteStore;
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
+        dir = mkdtemp(t.data());
+        old = platform::set_log_sink([this](platform::LogLevel, const std::string& m) { log.push_back(m); });
+    }
+    void TearDown() override {
+        platform::set_log_sink(old);
+        std::filesystem::remove_all(dir);
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : log)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Writes a row behind the store's back, as damage or an old version might.
+    void raw(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "room1.sqlite").c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_close(db);
+    }
+    std::filesystem::path dir;
+    std::vector<std::string> log;
+    platform::LogSink old;
+};
+
+using StoreTest = TempDir;
+
+TEST_F(StoreTest, EveryKindOfValueComesBackAfterReopening) {
+    {
+        auto s = SqliteStore::open(dir, "room1");
+        s->set("b", true);
+        s->set("i", std::int64_t{-42});
+        s->set("d", 2.5);
+        s->set("t", std::string("[\"\",[\"\",null,1]]"));
+        s->set("v", std::vector<std::int64_t>{3, 1, 4});
+        s->set("e", std::vector<std::int64_t>{});
+        ASSERT_TRUE(s->flush());
+    }
+    auto s = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(s->get("b"), StoreValue(true));
+    EXPECT_EQ(s->get("i"), StoreValue(std::int64_t{-42}));
+    EXPECT_EQ(s->get("d"), StoreValue(2.5));
+    EXPECT_EQ(s->get("t"), StoreValue(std::string("[\"\",[\"\",null,1]]")));
+    EXPECT_EQ(s->get("v"), StoreValue(std::vector<std::int64_t>{3, 1, 4}));
+    EXPECT_EQ(s->get("e"), StoreValue(std::vector<std::int64_t>{}));
+    EXPECT_FALSE(s->get("missing"));
+    EXPECT_TRUE(s->moved_aside().empty());
+}
+
+TEST_F(StoreTest, NullAndUnreadableRowsReadAsAbsentAndTheRestSurvives) {
+    { SqliteStore::open(dir, "room1"); }
+    raw("INSERT INTO kv VALUES ('coinPoint','int',NULL);"
+        "INSERT INTO kv VALUES ('x','int','not a number');"
+        "INSERT INTO kv VALUES ('y','bool',7);"
+        "INSERT INTO kv VALUES ('z','ints','1,,2');"
+        "INSERT INTO kv VALUES ('w','mystery',1);"
+        "INSERT INTO kv VALUES ('giftDay','int',5);");
+    auto s = SqliteStore::open(dir, "room1");
+    for (const char* k : {"coinPoint", "x", "y", "z", "w"}) EXPECT_FALSE(s->get(k)) << k;
+    EXPECT_EQ(s->get("giftDay"), StoreValue(std::int64_t{5}));
+    EXPECT_TRUE(logged("key \"x\""));
+    EXPECT_FALSE(logged("key \"coinPoint\""));  // a stored null is simply no value
+}
+
+TEST_F(StoreTest, AFileThatIsNoStoreIsMovedAsideAndAFreshOneStarts) {
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "room1.sqlite") << "this is not a database, just some bytes........................"; }
+    auto s = SqliteStore::open(dir, "room1");
+    ASSERT_FALSE(s->moved_aside().empty());
+    EXPECT_TRUE(std::filesystem::exists(s->moved_aside()));  // kept, not deleted
+    EXPECT_TRUE(logged("moved aside"));
+    s->set("coinPoint", std::int64_t{10});
+    EXPECT_TRUE(s->flush());
+    // A second damaged file does not overwrite the first one kept.
+    s.reset();
+    { std::ofstream(dir / "room1.sqlite") << "garbage again, also not a database at all......................."; }
+    auto s2 = SqliteStore::open(dir, "room1");
+    EXPECT_NE(s2->moved_aside(), dir / "room1.sqlite.damaged");
+    EXPECT_TRUE(std::filesystem::exists(dir / "room1.sqlite.damaged"));
+}
+
+TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
+    auto s = SqliteStore::open(dir, "room1");
+    s->set("coinPoint", std::int64_t{50});
+    s->set("levelopen_16", false);
+    ASSERT_TRUE(s->flush());
+    s->set("coinPoint", std::int64_t{0});
+    s->set("levelopen_16", true);
+    s->fail_row_of_next_flush(2);  // the first row went in before the failure
+    EXPECT_FALSE(s->flush());
+    EXPECT_TRUE(logged("kept for the next save"));
+    {
+        auto other = SqliteStore::open(dir, "room1");
+        EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{50}));
+        EXPECT_EQ(other->get("levelopen_16"), StoreValue(false));
+    }
+    EXPECT_TRUE(s->flush());
+    auto other = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{0}));
+    EXPECT_EQ(other->get("levelopen_16"), StoreValue(true));
+}
+
+// --- reading progress ---
+
+TEST(ProgressRead, AFreshStoreGivesTheDefaults) {
+    platform::MemoryStore m;
+    Progress p;
+    p.read(m);
+    EXPECT_EQ(p.coinPoint, 10);
+    EXPECT_EQ(p.giftDay, 1);
+    EXPECT_FALSE(p.rating_check);
+    for (int n = 1; n <= 30; ++n) {
+        EXPECT_EQ(p.levelopen[n], n <= 15 || n == 21) << n;
+        EXPECT_FALSE(p.Walkthrough[n]);
+        EXPECT_FALSE(p.levelCompletedPoints[n]);
+        for (int f = 1; f < 5; ++f) EXPECT_FALSE(p.hintarr.paid(n, f));
+    }
+}
+
+TEST(ProgressRead, BadKeysKeepTheirDefaultsAndGoodOnesAreRead) {
+    struct Case {
+        const char* key;
+        StoreValue value;
+    };
+    const Case bad[] = {
+        {"coinPoint", std::string("lots")},    {"coinPoint", std::int64_t{-5}},
+        {"coinPoint", true},                    {"giftDay", std::int64_t{0}},
+        {"giftDay", std::int64_t{32}},          {"giftDay", 3.0},
+        {"rating_check", std::int64_t{1}},      {"levelopen_16", std::string("yes")},
+        {"Walkthrough_3", std::int64_t{1}},     {"hintarr", std::int64_t{7}},
+        {"hintarr", std::string("{not: a list}")}, {"levelopen_2", std::vector<std::int64_t>{1}},
+    };
+    for (const auto& c : bad) {
+        platform::MemoryStore m;
+        m.set(c.key, c.value);
+        m.set("levelCompletedPoints_4", true);  // a good neighbour is still read
+        m.flush();
+        std::vector<std::string> lines;
+        auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& s) { lines.push_back(s); });
+        Progress p;
+        p.read(m);
+        platform::set_log_sink(old);
+        Progress d;
+        EXPECT_EQ(p.coinPoint, d.coinPoint) << c.key;
+        EXPECT_EQ(p.giftDay, d.giftDay) << c.key;
+        EXPECT_EQ(p.rating_check, d.rating_check) << c.key;
+        EXPECT_EQ(p.levelopen, d.levelopen) << c.key;
+        EXPECT_EQ(p.Walkthrough, d.Walkthrough) << c.key;
+        EXPECT_EQ(p.hintarr, d.hintarr) << c.key;
+        EXPECT_TRUE(p.levelCompletedPoints[4]) << c.key;
+        ASSERT_EQ(lines.size(), 1u) << c.key;
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+    }
+}
+
+TEST(ProgressRead, StoredZeroAndFalseReplaceTheDefaults) {
+    platform::MemoryStore m;
+    m.set("coinPoint", std::int64_t{0});
+    m.set("levelopen_1", false);
+    m.set("levelopen_21", false);
+    m.flush();
+    Progress p;
+    p.read(m);
+    EXPECT_EQ(p.coinPoint, 0);
+    EXPECT_FALSE(p.levelopen[1]);
+    EXPECT_FALSE(p.levelopen[21]);
+}
+
+TEST(ProgressRead, AShortOrOddHintTableKeepsWhatReads) {
+    platform::MemoryStore m;
+    // Only levels 1 and 2, and an entry that is not 1.
+    m.set("hintarr", std::string(R"(["", ["", 1, null, 1], ["", "x", 1]])"));
+    m.flush();
+    std::vector<std::string> lines;
+    auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& s) { lines.push_back(s); });
+    Progress p;
+    p.read(m);
+    platform::set_log_sink(old);
+    EXPECT_TRUE(p.hintarr.paid(1, 1));
+    EXPECT_FALSE(p.hintarr.paid(1, 2));
+    EXPECT_TRUE(p.hintarr.paid(1, 3));
+    EXPECT_FALSE(p.hintarr.paid(2, 1));
+    EXPECT_TRUE(p.hintarr.paid(2, 2));
+    EXPECT_FALSE(p.hintarr.paid(30, 1));  // no crash past the short end
+    EXPECT_FALSE(lines.empty());
+}
+
+TEST(ProgressRead, HintTableWithGapsSurvivesARoundTrip) {
+    shell::HintTable t;
+    t.set_paid(8, 3);
+    t.set_paid(30, 1);
+    shell::HintTable back;
+    std::string problem;
+    ASSERT_TRUE(back.decode(t.encode(), problem));
+    EXPECT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(back, t);
+    EXPECT_FALSE(back.paid(8, 1));
+    EXPECT_FALSE(back.paid(8, 2));
+}
+
+TEST(ProgressSaves, EachSaveWritesExactlyItsKeys) {
+    platform::MemoryStore m;
+    Progress p;
+    p.write_balance(m);
+    EXPECT_EQ(m.keys(), (std::vector<std::string>{"coinPoint", "mycoinvar", "rating_check"}));
+    platform::MemoryStore m2;
+    p.write_progress(m2);
+    auto keys = m2.keys();
+    EXPECT_EQ(keys.size(), 2u + 90u + 4u);  // hintarr, giftDay, three flags per level, four tile flags
+    for (const char* k : {"hintarr", "giftDay", "Walkthrough_30", "levelCompletedPoints_1", "levelopen_17",
+                          "isFacebookAvaiable", "isFacebookAvaiable1", "isTwitterAvaiable", "commanShare"})
+        EXPECT_TRUE(std::count(keys.begin(), keys.end(), k)) << k;
+    EXPECT_FALSE(std::count(keys.begin(), keys.end(), "coinPoint"));
+}
+
+TEST(ProgressSaves, DayStampsGoBackExactlyAsTheyCame) {
+    platform::MemoryStore m;
+    m.set("lastFbShare", std::int64_t{12});
+    m.set("lastTwShare", std::string("odd"));
+    m.flush();
+    Progress p;
+    p.read(m);
+    platform::MemoryStore out;
+    p.write_progress(out);
+    out.flush();
+    EXPECT_EQ(out.get("lastFbShare"), StoreValue(std::int64_t{12}));
+    EXPECT_EQ(out.get("lastTwShare"), StoreValue(std::string("odd")));
+    EXPECT_FALSE(out.get("lastFbInvite"));  // no value stays no value
+    EXPECT_FALSE(out.get("lastcommanShare"));
+}
+
+// --- settings ---
+
+TEST(Settings, TheShippedFileFillsEveryValue) {
+    auto s = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", {});
+    EXPECT_FALSE(s.banner_unit.empty());
+    EXPECT_FALSE(s.interstitial_unit.empty());
+    EXPECT_FALSE(s.rewarded_unit.empty());
+    EXPECT_FALSE(s.rating_app_id.empty());
+    EXPECT_FALSE(s.developer_page.empty());
+    EXPECT_FALSE(s.store_page.empty());
+    EXPECT_FALSE(s.reachability_address.empty());
+    for (const auto& p : s.product_pages) EXPECT_FALSE(p.empty());
+    for (int n = 1; n <= 30; ++n) EXPECT_FALSE(s.walkthroughs[n].empty()) << n;
+    EXPECT_NE(s.product_pages[0], s.product_pages[1]);
+    EXPECT_NE(s.developer_page, s.product_pages[0]);
+}
+
+TEST(Settings, AddressesMustBeWebAddressesAndMissingValuesSwitchOff) {
+    struct Case {
+        const char* value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"https://a.example/x", true}, {"http://a.example", true},  {"ftp://a.example", false},
+        {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https://", false},
+        {"https://a b.example", false}, {"-n https://x", false},     {"", false},
+    };
+    for (const auto& c : cases) {
+        shell::Settings s;
+        shell::apply_settings_text(s, std::string("store: {developer_page: \"") + c.value + "\"}\n", "t");
+        std::vector<std::string> lines;
+        auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { lines.push_back(m); });
+        shell::validate_settings(s);
+        platform::set_log_sink(old);
+        EXPECT_EQ(!s.developer_page.empty(), c.kept) << c.value;
+        auto hits = std::count_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("developer page") != std::string::npos; });
+        EXPECT_EQ(hits, c.kept ? 0 : 1) << c.value;
+    }
+}
+
+TEST_F(StoreTest, AUserFileWinsKeyByKeyAndMayEmptyTheReachabilityAddress) {
+    auto user = dir / "user.yaml";
+    { std::ofstream(user) << "reachability_address: \"\"\nwalkthroughs: {3: \"https://mine.example/3\"}\n"; }
+    auto s = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", user);
+    EXPECT_TRUE(s.reachability_address.empty());
+    EXPECT_EQ(s.walkthroughs[3], "https://mine.example/3");
+    EXPECT_FALSE(s.walkthroughs[4].empty());  // the rest from the shipped file
+    EXPECT_FALSE(s.banner_unit.empty());
+    // A broken user file is reported and ignored.
+    { std::ofstream(user) << "store: [unclosed\n"; }
+    auto t = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", user);
+    EXPECT_FALSE(t.reachability_address.empty());
+    EXPECT_TRUE(logged("user.yaml"));
+}
+
+}  // namespace
+}  // namespace shell_test
