@@ -10,8 +10,8 @@
 namespace engine {
 
 struct LevelMovie::Impl {
-    explicit Impl(EngineServices& s) : services(s) {}
-    EngineServices& services;
+    explicit Impl(const EngineServices& s) : services(s) {}
+    EngineServices services;  // a copy: the caller's may be a temporary
     Var var;
     platform::Scope scope;
     std::unique_ptr<LevelContext> ctx;

@@ -35,6 +35,7 @@ public:
     virtual void open(const std::string& address) = 0;
 };
 
+// Copied into each loaded movie; what it refers to must outlive the movie.
 struct EngineServices {
     platform::Scheduler& scheduler;
     platform::Stage& stage;
