@@ -145,7 +145,7 @@ int run_window(const Options& o) {
 
     // Until the menus arrive every start opens a level movie; level 1 by default.
     std::string path = o.level.empty() ? engine::level_movie_path(ESCAPE_DATA_DIR, 1) : o.level;
-    engine::EngineServices services{scheduler, *stage, sound};
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
     auto loaded = engine::load_level_movie(path, services);
     if (!loaded.ok()) {
         std::fprintf(stderr, "escape: cannot open the level movie %s: %s\n", path.c_str(), loaded.error.c_str());

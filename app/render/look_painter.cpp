@@ -672,6 +672,19 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
     return s;
 }
 
+// One line of text, set smaller until it fits max_w (down to 7 px).
+SDL_Surface* one_line_text(const std::string& text, int size, bool bold, std::uint32_t colour, int max_w,
+                           FontBook& fonts) {
+    for (;;) {
+        TTF_Font* f = fonts.font(size, bold);
+        if (!f) return nullptr;
+        int tw = 0, th = 0;
+        if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) != 0) return nullptr;
+        if (tw <= max_w || size <= 7) return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
+        size = std::max(7, static_cast<int>(size * 0.9));
+    }
+}
+
 void draw_text_centred(unsigned char* data, int stride, int w, int h, const std::string& text, int size, bool bold,
                        std::uint32_t colour, double cx, double cy, int box_w, int box_h, FontBook& fonts, bool halo) {
     if (halo) {
@@ -835,13 +848,36 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     }
 
     bool picture = look.shape == Shape::icon;
+    int caption_px = std::max(7, static_cast<int>(std::lround(look.caption_size * text_scale)));
+    bool caption_done = false;
     if (!look.symbol.empty()) {
         if (is_known_symbol(look.symbol)) {
+            // A wide button shows its symbol beside the caption ("> Play"),
+            // a squarish one above it.
+            bool beside = !look.caption.empty() && look.glyph.empty() && w >= 2 * h;
             double side = std::min(w, h) * (look.shape == Shape::none ? 0.9 : 0.62);
+            double left = (w - side) / 2.0;
             double top = (h - side) / 2.0;
-            if (!look.caption.empty() && look.shape != Shape::none) top -= side * 0.12;
+            SDL_Surface* text = nullptr;
+            if (beside) {
+                double gap = side * 0.3;
+                text = one_line_text(look.caption, caption_px, true, look.caption_colour,
+                                     std::max(1, static_cast<int>(w - side - gap - h * 0.4)), fonts);
+                double total = side + gap + (text ? text->w : 0);
+                left = (w - total) / 2.0;
+                if (text) {
+                    cairo_surface_flush(cs);
+                    blend_text(data, surf->pitch, w, h, text, static_cast<int>(std::lround(left + side + gap)),
+                               static_cast<int>(std::lround((h - text->h) / 2.0)));
+                    cairo_surface_mark_dirty(cs);
+                    SDL_FreeSurface(text);
+                }
+                caption_done = true;
+            } else if (!look.caption.empty() && look.shape != Shape::none) {
+                top -= side * 0.12;
+            }
             cairo_save(cr);
-            cairo_translate(cr, (w - side) / 2.0, top);
+            cairo_translate(cr, left, top);
             cairo_scale(cr, side / 100.0, side / 100.0);
             source(cr, rgb(look.caption_colour));
             paint_symbol(cr, look.symbol);
@@ -853,8 +889,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     }
     cairo_surface_flush(cs);
 
-    int caption_px = std::max(7, static_cast<int>(std::lround(look.caption_size * text_scale)));
-    int caption_band = look.caption.empty() ? 0 : static_cast<int>(caption_px * 1.35);
+    int caption_band = look.caption.empty() || caption_done ? 0 : static_cast<int>(caption_px * 1.35);
     if (!look.glyph.empty()) {
         picture = true;
         int avail_h = std::max(4, h - caption_band);
@@ -862,7 +897,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         draw_text_centred(data, surf->pitch, w, h, look.glyph, size, true, look.caption_colour, w / 2.0,
                           avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false);
     }
-    if (!look.caption.empty()) {
+    if (!look.caption.empty() && !caption_done) {
         if (picture) {
             // Under the picture, with a halo so it reads over the art.
             draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,

@@ -159,7 +159,7 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
 
     if (text && !text->text.empty()) {
         int size = std::max(4, static_cast<int>(std::lround(text->font_size * text_scale)));
-        SDL_Surface* pic = text_picture(*text, size, r.w > 8 ? r.w : 0);
+        SDL_Surface* pic = text_picture(*text, size, r.w > 8 ? r.w : 0, r.h);
         if (!pic) return;
         int x = r.x + 2;
         if (text->align == platform::TextField::Align::centre) x = r.x + (r.w - pic->w) / 2;
@@ -243,14 +243,24 @@ SDL_Surface* Renderer::look_picture(const platform::Look& look, int w, int h, do
     return pic.surface;
 }
 
-SDL_Surface* Renderer::text_picture(const platform::TextField& t, int size, int wrap) {
+SDL_Surface* Renderer::text_picture(const platform::TextField& t, int size, int wrap, int box_h) {
     char head[96];
-    std::snprintf(head, sizeof head, "T%d|%d|%x|%d|%d|", size, t.bold ? 1 : 0, t.colour, static_cast<int>(t.align), wrap);
+    std::snprintf(head, sizeof head, "T%d|%d|%x|%d|%d|%d|", size, t.bold ? 1 : 0, t.colour, static_cast<int>(t.align),
+                  wrap, box_h);
     std::string key = head;
     key += t.text;
     auto& pic = pictures_[key];
-    if (!pic.surface)
-        pic.surface = paint_text(t.text, size, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
+    if (!pic.surface) {
+        // Text that wraps to more lines than its box holds is set smaller
+        // (down to 60 %) rather than spilling over what lies below it.
+        int s = size;
+        pic.surface = paint_text(t.text, s, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
+        while (pic.surface && wrap > 0 && box_h > 0 && pic.surface->h > box_h * 1.2 + 2 && s > std::max(8, size * 6 / 10)) {
+            SDL_FreeSurface(pic.surface);
+            s = std::max(8, s * 9 / 10);
+            pic.surface = paint_text(t.text, s, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
+        }
+    }
     pic.used = frame_no_;
     return pic.surface;
 }

@@ -73,7 +73,7 @@ private:
                    const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner);
     void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target);
     SDL_Surface* look_picture(const platform::Look& look, int w, int h, double text_scale);
-    SDL_Surface* text_picture(const platform::TextField& t, int size, int wrap);
+    SDL_Surface* text_picture(const platform::TextField& t, int size, int wrap, int box_h);
     void sweep();
 
     int width_;
