@@ -2,9 +2,9 @@
 // ends it once, also when the door reaches "end" again before the game over.
 #include <string>
 
-#include "orvenne_kinds_host.h"
+#include "../engine/harness.h"
 
-using Host = kindtest::KindHost;
+using enginetest::Host;
 
 namespace {
 

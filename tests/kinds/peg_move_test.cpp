@@ -3,9 +3,9 @@
 // when the level loads.
 #include <string>
 
-#include "orvenne_kinds_host.h"
+#include "../engine/harness.h"
 
-using Host = kindtest::KindHost;
+using enginetest::Host;
 
 namespace {
 

@@ -2,9 +2,9 @@
 // label, frame and any-of-a-set forms.
 #include <string>
 
-#include "orvenne_kinds_host.h"
+#include "../engine/harness.h"
 
-using Host = kindtest::KindHost;
+using enginetest::Host;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Tap reveals: one reveal per tap spot, restored on re-entry, offer and level end.
 #include <string>
 
-#include "orvenne_kinds_host.h"
+#include "../engine/harness.h"
 
-using Host = kindtest::KindHost;
+using enginetest::Host;
 
 namespace {
 
