@@ -1,0 +1,51 @@
+#pragma once
+// What the level-file fuzz target does with one input, shared with the tests
+// that replay the inputs it once crashed on (tests/robustness/fixtures/).
+// Returns "" when the game behaved, else what went wrong; a crash is a crash.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/game_mc.h"
+#include "engine/level_data.h"
+#include "engine/level_movie.h"
+#include "platform/scheduler.h"
+#include "platform/sound.h"
+#include "platform/stage.h"
+
+namespace fuzz {
+
+// Loads the text as a level; one that loads is shown, set up as its play
+// button leads, and each of its views entered once.
+inline std::string probe_level_text(std::string_view input) {
+    std::string text(input);
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+    std::string problem;
+    auto r = engine::load_level_movie_text(text, "fuzz.yaml", services);
+    if (r.ok() == !r.error.empty()) problem = r.ok() ? "loaded with an error message" : "refused without saying why";
+    if (r.ok()) {
+        stage->add_child(r.movie->root());
+        scheduler.advance(100);
+        if (auto* game = r.movie->game()) {
+            game->goto_and_stop("init");
+            scheduler.advance(100);
+            int visits = 0;
+            for (const auto& [label, room] : r.movie->data().rooms) {
+                if (++visits > 40) break;
+                game->goto_hub(label);
+                scheduler.advance_frame();
+            }
+        }
+        r.movie->unload();
+        if (scheduler.pending_count() != 0) problem = "timers still armed after unload";
+    }
+    stage->remove_all_children();
+    scheduler.set_stage(nullptr);
+    return problem;
+}
+
+}  // namespace fuzz
