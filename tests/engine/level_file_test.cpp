@@ -1,0 +1,102 @@
+// Damaged level files are refused with the file, the line and the field, and
+// never half-loaded; good files load afresh each time.
+#include "harness.h"
+
+using namespace enginetest;
+
+namespace {
+
+int line_of(const std::string& text, const std::string& needle) {
+    auto pos = text.find(needle);
+    if (pos == std::string::npos) return -1;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+}
+
+}  // namespace
+
+TEST(LevelFile, DamagedFilesNameTheirPlace) {
+    struct Case {
+        const char* file;
+        const char* marker;  // text on the faulty line
+        const char* says;
+    };
+    for (Case c : {Case{"bad_syntax.yaml", "", "bad syntax"},
+                   Case{"unknown_kind.yaml", "kind: Sockett", "unknown kind 'Sockett'"},
+                   Case{"undeclared_flag.yaml", "visited: check7", "undeclared flag 'check7'"},
+                   Case{"missing_target.yaml", "target: door9", "no clip 'door9' stands in room p4"},
+                   Case{"wrong_type.yaml", "frames: fourteen", "expected a whole number"},
+                   Case{"missing_room.yaml", "to: p14", "no room 'p14'"}}) {
+        SCOPED_TRACE(c.file);
+        Host h;
+        std::string err = h.load_fixture(c.file);
+        EXPECT_FALSE(h.movie);
+        EXPECT_NE(err.find(c.file), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        std::string text = read_text(fixture_path(c.file));
+        if (*c.marker) {
+            int line = line_of(text, c.marker);
+            EXPECT_NE(err.find(std::string(c.file) + ":" + std::to_string(line) + ":"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find(std::string(c.file) + ":"), std::string::npos) << err;
+        }
+        EXPECT_TRUE(h.loader_anim->visible);  // nothing reached the display
+    }
+}
+
+TEST(LevelFile, FieldFaultsAreCaught) {
+    const std::string base = read_text(fixture_path("mini.yaml"));
+    struct Case {
+        std::string from, to, says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"name: Mini", "name: Mini\ncolour: red", "unknown field 'colour'"},
+             {"type: closeup\n    back: p1", "type: cellar\n    back: p1", "unknown room type 'cellar'"},
+             {"{name: mv1, to: p3,", "{name: hot1, to: p3,", "hotspots are named mvN or zoom1"},
+             {"    - gem{1..2}_taken\n", "", "undeclared flag 'gem1_taken'"},
+             {"ending: {offer: key1}", "ending: {offer: key2}", "undeclared flag 'key2_taken'"},
+             {"from: start, input_off", "from: begin, input_off", "begin"},
+             {"- {room: p5, item: key1, target: door1}", "- {room: p5, item: key1, target: door1, when_label: zz}",
+              "no label 'zz'"},
+             {"at: [200, 200, 60, 60]", "at: [200, 200, 60]", "expected [x, y, w, h]"},
+             {"look: {shape: rect, fill: 0x5a4a3a}", "look: {shape: hexagon}", "unknown shape 'hexagon'"},
+             {"- check{1..2}", "- check{1..x}", "malformed name range"}}) {
+        SCOPED_TRACE(c.says);
+        ASSERT_NE(base.find(c.from), std::string::npos) << c.from;
+        std::string text = base;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        Host h;
+        std::string err = h.load_text(text, "case.yaml");
+        EXPECT_FALSE(h.movie);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("case.yaml:", 0), 0u) << err;
+    }
+}
+
+TEST(LevelFile, EachLoadStartsFromTheDeclaredValues) {
+    Host h;
+    ASSERT_EQ(h.load_fixture("mini.yaml"), "");
+    h.start_play();
+    h.tap("mv1");
+    h.take("holder1.gem1");
+    EXPECT_TRUE(h.var()["gem1_taken"]);
+    h.movie->unload();
+    EXPECT_FALSE(h.movie->root()->parent());
+    EXPECT_FALSE(h.sound.music_playing());
+    std::size_t pending = h.scheduler.pending_count();
+    EXPECT_EQ(pending, 0u);  // the clock interval and every delay ended with the level
+    h.movie.reset();
+    ASSERT_EQ(h.load_fixture("mini.yaml"), "");
+    EXPECT_EQ(h.label(), "start");
+    EXPECT_FALSE(h.var()["gem1_taken"]);
+    EXPECT_FALSE(h.var()["check1"]);
+}
+
+TEST(LevelFile, MissingFileIsRefused) {
+    Host h;
+    engine::EngineServices services{h.scheduler, *h.stage, h.sound, nullptr, ""};
+    auto r = engine::load_level_movie(fixture_path("no-such-level.yaml"), services);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("cannot open"), std::string::npos);
+    EXPECT_EQ(engine::check_level_file(fixture_path("mini.yaml")), "");
+    EXPECT_NE(engine::check_level_file(fixture_path("unknown_kind.yaml")), "");
+}
