@@ -15,20 +15,12 @@ namespace app {
 using platform::DisplayPtr;
 using platform::Point;
 
-class BareMovieHost {
-public:
-    std::shared_ptr<platform::Clip> root;
-    std::shared_ptr<engine::LevelMovie> movie;
-    std::unique_ptr<engine::EngineServices> services;
-
-    ~BareMovieHost() { close(); }
-    void close() {
-        if (movie) movie->unload();
-        movie.reset();
-        if (root) root->remove_from_parent();
-        root.reset();
-    }
-};
+void BareMovieHost::close() {
+    if (movie) movie->unload();
+    movie.reset();
+    if (root) root->remove_from_parent();
+    root.reset();
+}
 
 namespace {
 

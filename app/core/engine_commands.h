@@ -13,10 +13,20 @@
 #include <memory>
 
 #include "app/core/script_player.h"
+#include "engine/level_movie.h"
 
 namespace app {
 
-class BareMovieHost;
+// The host `movie` loads into: a root clip "host" with its LoaderAnim.
+class BareMovieHost {
+public:
+    ~BareMovieHost() { close(); }
+    // Unloads the movie and takes the host off the stage.
+    void close();
+    std::shared_ptr<platform::Clip> root;
+    std::shared_ptr<engine::LevelMovie> movie;
+    std::unique_ptr<engine::EngineServices> services;
+};
 
 // Registers the commands; the returned host keeps a movie loaded by `movie`.
 std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player);

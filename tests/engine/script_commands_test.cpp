@@ -1,0 +1,82 @@
+// The engine's script commands on a bare host: movie, visit, drag and the
+// expectations on Var.
+#include "app/core/engine_commands.h"
+#include "app/core/script_player.h"
+#include "harness.h"
+
+using namespace enginetest;
+
+TEST(ScriptCommands, PlayTheMiniLevelByScript) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    app::PlayWorld world;
+    world.stage = stage.get();
+    world.scheduler = &scheduler;
+    world.sound = &sound;
+    world.app_root = [stage]() -> platform::DisplayPtr { return stage; };
+    app::ScriptPlayer player(world);
+    auto host = app::register_engine_commands(player);
+    const std::string script = "movie " + fixture_path("mini.yaml") + R"(
+expect hidden host.LoaderAnim
+tap playbtn
+tap nextbtn
+wait 10
+expect label p1
+visit p3
+expect flag check1
+expect !flag gem1_taken
+tap holder1.gem1
+wait 400
+tap holder2.gem2
+wait 400
+expect flag gem2_taken
+visit p4
+drag gem1 door1
+expect sound drop
+expect flag gem1_hitted
+drag gem2 door1
+wait 1000
+tap door1.key1
+wait 400
+visit p5
+drag key1 door1
+wait 1000
+expect label p1
+wait 3000
+expect label gover
+expect var key1_hitted true
+)";
+    auto failure = player.run_text(script, "mini.script");
+    ASSERT_FALSE(failure) << failure->describe();
+    auto* game = host->movie->game();
+    EXPECT_EQ(game->var().number("gameScore"), 600000 / game->timeCount());
+    EXPECT_NE(player.run_line("expect var gameScore 1").find("gameScore is "), std::string::npos);
+    host->close();
+    stage->remove_all_children();
+    scheduler.set_stage(nullptr);
+}
+
+TEST(ScriptCommands, ReportWhatIsWrong) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    app::PlayWorld world;
+    world.stage = stage.get();
+    world.scheduler = &scheduler;
+    world.sound = &sound;
+    app::ScriptPlayer player(world);
+    auto host = app::register_engine_commands(player);
+    EXPECT_NE(player.run_line("expect flag check1"), "");  // no level yet
+    EXPECT_NE(player.run_line("movie " + fixture_path("unknown_kind.yaml")).find("unknown kind"), std::string::npos);
+    ASSERT_EQ(player.run_line("movie " + fixture_path("mini.yaml")), "");
+    EXPECT_NE(player.run_line("expect flag nosuch").find("declares no flag"), std::string::npos);
+    EXPECT_NE(player.run_line("expect flag check1").find("is false"), std::string::npos);
+    EXPECT_NE(player.run_line("visit p9").find("no room p9"), std::string::npos);
+    EXPECT_NE(player.run_line("drag gem1 door1").find("not in the inventory"), std::string::npos);
+    host->close();
+    stage->remove_all_children();
+    scheduler.set_stage(nullptr);
+}
