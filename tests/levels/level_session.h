@@ -1,0 +1,74 @@
+#pragma once
+// One level movie in a bare host, played through script lines as a player
+// plays it, with read access to what the level shows and to its Var. Used by
+// the level tests that check a chosen layout or a trap beyond the playthrough.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <yaml-cpp/yaml.h>
+
+#include "app/core/headless_host.h"
+#include "engine/game_mc.h"
+#include "engine/var.h"
+#include "platform/display_object.h"
+
+namespace leveltest {
+
+inline std::string level_file(const std::string& dir) {
+    return (std::filesystem::path(ESCAPE_SOURCE_DIR) / "levels" / dir / "level.yaml").string();
+}
+
+// The data of a clip named `clip` in room `room` of a level file.
+inline YAML::Node clip_data(const std::string& dir, const std::string& room, const std::string& clip) {
+    YAML::Node level = YAML::LoadFile(level_file(dir));
+    for (const auto& c : level["rooms"][room]["clips"])
+        if (c["name"].as<std::string>() == clip) return c["data"];
+    ADD_FAILURE() << "no clip " << clip << " in " << room << " of " << dir;
+    return {};
+}
+
+class LevelSession {
+public:
+    // Loads levels/<dir>/level.yaml and passes the title and instruction screens.
+    explicit LevelSession(const std::string& dir) {
+        run("movie " + level_file(dir));
+        run("tap playbtn");
+        run("tap nextbtn");
+        run("idle");
+    }
+
+    // Runs one script line; a failing line fails the test with its message.
+    bool run(const std::string& line) {
+        std::string e = host_.player().run_line(line);
+        if (!e.empty()) ADD_FAILURE() << line << ": " << e;
+        return e.empty();
+    }
+
+    engine::GameMc& game() {
+        auto main = host_.player().world().level_main();
+        auto* g = dynamic_cast<engine::GameMc*>(main.get());
+        if (!g) throw std::runtime_error("no level is shown");
+        return *g;
+    }
+    engine::Var& var() { return game().var(); }
+    std::string label() { return game().current_label(); }
+    platform::DisplayPtr find(const std::string& path) { return host_.player().resolve(path); }
+    int frame(const std::string& path) {
+        auto o = find(path);
+        auto* c = o ? o->as_clip() : nullptr;
+        return c ? c->current_frame() : -1;
+    }
+    bool in_bar(const std::string& item) {
+        for (const auto& it : game().inventory())
+            if (it->name == item) return true;
+        return false;
+    }
+    app::HeadlessHost& host() { return host_; }
+
+private:
+    app::HeadlessHost host_;
+};
+
+}  // namespace leveltest
