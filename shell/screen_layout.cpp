@@ -155,7 +155,7 @@ DisplayPtr level_strip_holder() {
         tile->add_span({1, 2, [n] { return text("name", 0, 20, 190, 40, "Level " + std::to_string(n), 30, kWhite); }});
         tile->add_span({1, 1, [] { return text("lock", 0, 68, 190, 30, "Locked", 18, kInk); }});
         tile->add_span({1, 1, [] { return text("txt1", 0, 100, 190, 30, "", 20, kAmber); }});
-        tile->add_span({2, 2, [] { return text("play", 0, 95, 190, 30, "Open", 18, kWhite); }});
+        tile->add_span({2, 2, [] { return text("play", 0, 95, 190, 30, "Play", 18, kWhite); }});
         strip->add_child(tile);
     }
     return holder;
@@ -200,21 +200,21 @@ DisplayPtr loader_anim() {
 DisplayPtr ingame_bar() {
     // Sits between the level's clock (left) and its own buttons (right).
     auto bar = std::make_shared<DisplayObject>("optionbt");
-    bar->x = 250;
-    bar->y = 2;
-    put(bar, button("hint_mc", 0, 0, 70, 36, "Hint", 0x9BC3E6, 17));
+    bar->x = 252;
+    bar->y = 4;
+    put(bar, button("hint_mc", 0, 0, 70, 32, "Hint", 0x9BC3E6, 17));
     auto opt = button("opt", 0, 0, 0, 0, "");
     opt->look.shape = Shape::none;
     put(bar, opt);
     auto inner = std::make_shared<DisplayObject>("mc");
     inner->x = 76;
-    put(inner, button("Menu_bt", 0, 0, 70, 36, "Menu", kAmber, 17));
-    put(inner, coin_counter(76, 0, 120, 36));
+    put(inner, button("Menu_bt", 0, 0, 70, 32, "Menu", kAmber, 17));
+    put(inner, coin_counter(76, 0, 120, 32));
     put(bar, inner);
     return bar;
 }
 
-DisplayPtr walkthrough_button() { return button("walkBtn", 0, 440, 110, 36, "Video help", 0x9BC3E6, 16); }
+DisplayPtr walkthrough_button() { return button("walkBtn", 128, 4, 116, 32, "Video help", 0x9BC3E6, 16); }
 
 DisplayPtr options_panel() {
     auto p = centred_box("optionPanel", 400, 230, 340, 320, kPanel);
