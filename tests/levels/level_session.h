@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <yaml-cpp/yaml.h>
@@ -37,6 +38,23 @@ public:
         run("tap playbtn");
         run("tap nextbtn");
         run("idle");
+    }
+
+    // Plays levels/<dir>/playthrough.play from its start up to, not including,
+    // its first line equal to `stop` (the app, the level select and all).
+    LevelSession(const std::string& dir, const std::string& stop) {
+        std::ifstream in((std::filesystem::path(ESCAPE_SOURCE_DIR) / "levels" / dir / "playthrough.play").string());
+        std::string line;
+        bool reached = false;
+        while (std::getline(in, line)) {
+            if (line == stop) {
+                reached = true;
+                break;
+            }
+            if (line.empty() || line[0] == '#') continue;
+            if (!run(line)) return;
+        }
+        if (!reached) ADD_FAILURE() << "no line \"" << stop << "\" in the playthrough of " << dir;
     }
 
     // Runs one script line; a failing line fails the test with its message.
