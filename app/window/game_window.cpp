@@ -30,6 +30,8 @@ GameWindow::GameWindow() = default;
 
 GameWindow::~GameWindow() {
     renderer_.reset();
+    if (hand_cursor_) SDL_FreeCursor(hand_cursor_);
+    if (arrow_cursor_) SDL_FreeCursor(arrow_cursor_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -81,6 +83,18 @@ void GameWindow::present(platform::Stage& stage) {
     SDL_RenderPresent(sdl_renderer_);
 }
 
+void GameWindow::update_cursor(platform::Stage& stage) {
+    // The hand over what can be pressed, as the objects ask for it.
+    bool hand = false;
+    for (auto o = stage.hit(stage.pointer()); o && !hand; o = o->parent() ? o->parent()->self() : nullptr)
+        hand = o->hand_cursor;
+    if (hand == hand_shown_) return;
+    hand_shown_ = hand;
+    if (!hand_cursor_) hand_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    if (!arrow_cursor_) arrow_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    SDL_SetCursor(hand ? hand_cursor_ : arrow_cursor_);
+}
+
 int GameWindow::run(platform::Stage& stage, platform::Scheduler& scheduler, AppLifecycle* lifecycle) {
     if (!window_) return 1;
     bool quit = false;
@@ -114,6 +128,7 @@ int GameWindow::run(platform::Stage& stage, platform::Scheduler& scheduler, AppL
         if (resized) fit_output();
         if (scheduler.frame_count() != drawn || resized) {
             drawn = scheduler.frame_count();
+            update_cursor(stage);
             present(stage);
         }
     }

@@ -11,6 +11,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 
 namespace app {
 
@@ -37,6 +38,7 @@ public:
 private:
     void present(platform::Stage& stage);
     void fit_output();
+    void update_cursor(platform::Stage& stage);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
@@ -44,6 +46,9 @@ private:
     int texture_w_ = 0;
     int texture_h_ = 0;
     std::unique_ptr<Renderer> renderer_;
+    SDL_Cursor* hand_cursor_ = nullptr;
+    SDL_Cursor* arrow_cursor_ = nullptr;
+    bool hand_shown_ = false;
 };
 
 }  // namespace app

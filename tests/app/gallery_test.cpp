@@ -1,5 +1,7 @@
 // Screenshots of every visual element the front end draws, written under the
 // build folder (screenshots/frontend/) so a person can look at them.
+// Built with the window front end only (ESCAPE_WINDOW).
+#ifdef ESCAPE_HAVE_RENDER
 #include <filesystem>
 #include <string>
 
@@ -253,3 +255,4 @@ TEST_F(GalleryTest, ClipFramesDifferVisibly) {
 }
 
 }  // namespace
+#endif  // ESCAPE_HAVE_RENDER

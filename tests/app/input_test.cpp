@@ -1,4 +1,6 @@
 // Window events to the game's pointer, back key and life cycle.
+// Built with the window front end only (ESCAPE_WINDOW).
+#ifdef ESCAPE_HAVE_RENDER
 #include <string>
 #include <vector>
 
@@ -162,3 +164,4 @@ TEST_F(InputTest, BackKeyAndFocusChangesReachTheLifecycleOncePerChange) {
 }
 
 }  // namespace
+#endif  // ESCAPE_HAVE_RENDER

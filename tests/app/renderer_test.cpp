@@ -1,4 +1,6 @@
 // What the renderer draws: pixels that matter for a player.
+// Built with the window front end only (ESCAPE_WINDOW).
+#ifdef ESCAPE_HAVE_RENDER
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -235,3 +237,4 @@ TEST_F(RendererTest, ABusyViewDrawsFast) {
 }
 
 }  // namespace
+#endif  // ESCAPE_HAVE_RENDER

@@ -1,4 +1,6 @@
 // The `shot` script command.
+// Built with the window front end only (ESCAPE_WINDOW).
+#ifdef ESCAPE_HAVE_RENDER
 #include <filesystem>
 
 #include <SDL2/SDL_image.h>
@@ -40,3 +42,4 @@ TEST(ShotCommand, ReportsAMissingNameOrAPlaceItCannotWrite) {
 }
 
 }  // namespace
+#endif  // ESCAPE_HAVE_RENDER

@@ -1,4 +1,6 @@
 // The synthesized sounds and their mixing.
+// Built with the window front end only (ESCAPE_WINDOW).
+#ifdef ESCAPE_HAVE_RENDER
 #include <cmath>
 #include <map>
 #include <vector>
@@ -110,3 +112,4 @@ TEST(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentAndSaysSoOnce) {
 }
 
 }  // namespace
+#endif  // ESCAPE_HAVE_RENDER
