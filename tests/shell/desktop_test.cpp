@@ -1,0 +1,137 @@
+// The app as assembled for this machine: the visible stand-ins answer as a
+// player chooses, the real opener refuses what is not a web address, and the
+// reachability probe reports a closed port as unreachable.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/log.h"
+#include "shell/desktop_app.h"
+#include "shell/desktop_services.h"
+#include "shell/main_clip.h"
+#include "shell/sqlite_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "desktop-XXXXXX").string();
+        root = mkdtemp(t.data());
+        fs::create_directories(root / "data/movies");
+        // The shipped settings, less the network check (no network in tests).
+        std::ifstream in(fs::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml");
+        std::ofstream out(root / "data/settings.yaml");
+        out << in.rdbuf() << "\nreachability_address: \"\"\n";
+        sch.set_stage(stage.get());
+    }
+    void TearDown() override {
+        sch.set_stage(nullptr);
+        fs::remove_all(root);
+    }
+    platform::DisplayPtr on_stage(const std::string& name) const {
+        for (const auto& c : stage->children())
+            if (c->name == name) return c;
+        return nullptr;
+    }
+    void tap(const platform::DisplayPtr& d) {
+        ASSERT_TRUE(d);
+        auto c = d->stage_bounds().centre();
+        stage->pointer_down(c);
+        stage->pointer_up(c);
+        sch.advance(50);
+    }
+    fs::path root;
+    std::shared_ptr<platform::Stage> stage = std::make_shared<platform::Stage>(800, 480);
+    platform::Scheduler sch;
+    platform::RecordingSound sound;
+};
+
+TEST_F(Desktop, TheStandInsShowAndAnswerAsThePlayerChooses) {
+    bool exited = false;
+    shell::DesktopAppOptions o;
+    o.data_dir = root / "data";
+    o.save_folder = root / "save";
+    o.on_exit = [&] { exited = true; };
+    {
+        shell::DesktopApp app(*stage, sch, sound, o);
+        EXPECT_EQ(app.save_folder(), root / "save");
+        sch.advance(100);
+        // Consent is asked once the ad service is ready.
+        auto consent = on_stage("standinConsent");
+        ASSERT_TRUE(consent);
+        tap(consent->child("consent"));
+        EXPECT_FALSE(on_stage("standinConsent"));
+        sch.advance(4000);
+        EXPECT_EQ(app.main().screen(), "mainpage");
+        // The back key: an interstitial with its close control, the rating prompt, the exit dialog.
+        app.back_key();
+        sch.advance(100);
+        auto ad = on_stage("standinInterstitial");
+        ASSERT_TRUE(ad);
+        tap(ad->child("close"));
+        EXPECT_FALSE(on_stage("standinInterstitial"));
+        auto rating = on_stage("standinRating");
+        ASSERT_TRUE(rating);
+        tap(rating->child("rate"));
+        EXPECT_TRUE(app.main().progress().rating_check);
+        tap(app.main().find_path("gamesClose_mc.yes_btn"));
+        EXPECT_TRUE(exited);
+        // The banner strip comes a minute after the view.
+        EXPECT_FALSE(on_stage("standinBanner"));
+        sch.advance(60000);
+        EXPECT_TRUE(on_stage("standinBanner"));
+    }
+    auto store = shell::SqliteStore::open(root / "save", "room1");
+    EXPECT_EQ(store->get("rating_check"), platform::StoreValue(true));
+}
+
+TEST_F(Desktop, TheRewardedVideoStandInPaysAfterItsCountdown) {
+    shell::DesktopAppOptions o;
+    o.data_dir = root / "data";
+    o.save_folder = root / "save";
+    shell::DesktopApp app(*stage, sch, sound, o);
+    sch.advance(100);
+    if (auto c = on_stage("standinConsent")) tap(c->child("noConsent"));
+    sch.advance(4000);
+    tap(app.main().find_path("play_btnm"));
+    if (auto ad = on_stage("standinInterstitial")) tap(ad->child("close"));
+    tap(app.main().find_path("rewardmc.reward_btn"));
+    tap(app.main().find_path("reward_coin.reward_yes"));
+    auto video = on_stage("standinRewarded");
+    ASSERT_TRUE(video);
+    sch.advance(3000);
+    EXPECT_EQ(app.main().progress().coinPoint, 10);
+    sch.advance(2500);
+    EXPECT_EQ(app.main().progress().coinPoint, 20);
+    tap(video->child("close"));
+    EXPECT_FALSE(on_stage("standinRewarded"));
+    // Closing early pays nothing.
+    tap(app.main().find_path("rewardmc.reward_btn"));
+    tap(app.main().find_path("reward_coin.reward_yes"));
+    ASSERT_TRUE(on_stage("standinRewarded"));
+    tap(on_stage("standinRewarded")->child("close"));
+    sch.advance(6000);
+    EXPECT_EQ(app.main().progress().coinPoint, 20);
+}
+
+TEST(DesktopServices, TheOpenerRefusesWhatIsNotAWebAddress) {
+    std::vector<std::string> lines;
+    auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { lines.push_back(m); });
+    shell::DesktopOpener opener("true");  // a harmless program in place of the desktop's opener
+    for (const char* bad : {"file:///etc/passwd", "--help", "https://x y", "javascript:1", ""}) opener.open(bad);
+    opener.open("https://store.example.com/apps/x");
+    platform::set_log_sink(old);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("refused") != std::string::npos; }),
+              5);
+    EXPECT_EQ(lines.size(), 5u);
+}
+
+TEST(DesktopServices, AClosedPortIsUnreachable) {
+    EXPECT_FALSE(shell::HttpReachability::probe("http://127.0.0.1:1/", 2));
+}
+
+}  // namespace
