@@ -672,16 +672,16 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
     return s;
 }
 
-// One line of text, set smaller until it fits max_w (down to 7 px).
+// One line of text, set smaller until it fits max_w (down to min_size).
 SDL_Surface* one_line_text(const std::string& text, int size, bool bold, std::uint32_t colour, int max_w,
-                           FontBook& fonts) {
+                           int min_size, FontBook& fonts) {
     for (;;) {
         TTF_Font* f = fonts.font(size, bold);
         if (!f) return nullptr;
         int tw = 0, th = 0;
         if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) != 0) return nullptr;
-        if (tw <= max_w || size <= 7) return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
-        size = std::max(7, static_cast<int>(size * 0.9));
+        if (tw <= max_w || size <= min_size) return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
+        size = std::max(min_size, static_cast<int>(size * 0.9));
     }
 }
 
@@ -854,15 +854,25 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         if (is_known_symbol(look.symbol)) {
             // A wide button shows its symbol beside the caption ("> Play"),
             // a squarish one above it.
-            bool beside = !look.caption.empty() && look.glyph.empty() && w >= 2 * h;
+            bool beside = !look.caption.empty() && look.glyph.empty() && w >= 1.6 * h;
             double side = std::min(w, h) * (look.shape == Shape::none ? 0.9 : 0.62);
             double left = (w - side) / 2.0;
             double top = (h - side) / 2.0;
             SDL_Surface* text = nullptr;
+            double gap = side * 0.3;
+            int room = std::max(1, static_cast<int>(w - side - gap - h * 0.4));
+            bool stack_room = h - caption_px * 1.35 >= h * 0.45;
+            auto try_beside = [&](int min_size) {
+                text = one_line_text(look.caption, caption_px, true, look.caption_colour, room, min_size, fonts);
+                if (text && text->w <= room && text->h <= h) return true;
+                if (text) SDL_FreeSurface(text);
+                text = nullptr;
+                return false;
+            };
+            // Beside when the caption fits at a readable size; else stacked
+            // when the box is tall enough; else beside with smaller text.
+            if (beside) beside = try_beside(std::max(9, caption_px * 3 / 4)) || (!stack_room && try_beside(8));
             if (beside) {
-                double gap = side * 0.3;
-                text = one_line_text(look.caption, caption_px, true, look.caption_colour,
-                                     std::max(1, static_cast<int>(w - side - gap - h * 0.4)), fonts);
                 double total = side + gap + (text ? text->w : 0);
                 left = (w - total) / 2.0;
                 if (text) {
@@ -873,8 +883,13 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
                     SDL_FreeSurface(text);
                 }
                 caption_done = true;
-            } else if (!look.caption.empty() && look.shape != Shape::none) {
-                top -= side * 0.12;
+            }
+            if (!beside && !look.caption.empty()) {
+                // Above the caption's band, as large as the space left allows.
+                double band = caption_px * 1.35;
+                side = std::max(4.0, std::min(side, (h - band) * 0.85));
+                left = (w - side) / 2.0;
+                top = std::max(0.0, (h - band - side) / 2.0 + (look.shape == Shape::none ? 0 : 1));
             }
             cairo_save(cr);
             cairo_translate(cr, left, top);
