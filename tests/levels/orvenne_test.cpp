@@ -204,3 +204,31 @@ TEST(OrvenneLevel, WalkthroughPegMovesSolveTheBoard) {
     ASSERT_TRUE(replay(b, moves, end));
     EXPECT_EQ(end, b.target);
 }
+
+// The puzzle table stands outside its gate view: solved before the plan has
+// been seen it stays shut, and leaving for the plan lays the tiles out again.
+TEST(OrvenneLevel, PuzzleTableOpensOnlyAfterThePlanWasSeen) {
+    leveltest::LevelSession s("02-orvenne");
+    const char* swaps[][2] = {{"b3", "b1"}, {"b7", "b2"}, {"b5", "b3"}, {"b9", "b4"}, {"b8", "b6"}, {"b9", "b7"}};
+    auto order_tiles = [&] {
+        for (auto& sw : swaps) {
+            s.run(std::string("tap tiles.") + sw[0]);
+            s.run(std::string("tap tiles.") + sw[1]);
+            s.run("wait 450");
+        }
+    };
+    ASSERT_TRUE(s.run("visit p14"));
+    order_tiles();
+    for (int k = 1; k <= 9; ++k) {
+        auto tile = s.find("tiles.b" + std::to_string(k));
+        auto marker = s.find("tiles.m" + std::to_string(k));
+        EXPECT_TRUE(tile->hit_test_object(*marker)) << "tile b" << k << " is not home";
+    }
+    EXPECT_FALSE(s.var()["code_puzz1"]);
+    ASSERT_TRUE(s.run("visit p17"));
+    EXPECT_TRUE(s.var()["check4"]);
+    ASSERT_TRUE(s.run("visit p14"));
+    EXPECT_FALSE(s.find("tiles.b1")->hit_test_object(*s.find("tiles.m1")));  // laid out afresh
+    order_tiles();
+    EXPECT_TRUE(s.var()["code_puzz1"]);
+}
