@@ -328,6 +328,37 @@ TEST_F(Kinds, HubDoorsReturnToTheHubWhereTheExitRunEndsTheLevelOnce) {
     (void)score;
 }
 
+TEST_F(Kinds, LeavingTheKeyViewDuringTheReturnRunStillStartsTheExitDoor) {
+    fill_socket_and_take_key2();
+    enter("p10");
+    h.drag_onto("key2", "door1");
+    h.frames(2);
+    h.tap("back_btn");
+    ASSERT_EQ(h.label(), "p2");
+    h.tap("left_btn");
+    ASSERT_EQ(h.label(), "p1");
+    EXPECT_GE(frame("fdoor1"), 3) << "key2_hitted holds, so the hub plays its exit door";
+    h.wait(2000);
+    EXPECT_EQ(h.label(), "gover");
+}
+
+TEST_F(Kinds, APairStillMovingWhenTheViewIsLeftGoesWithTheView) {
+    enter("p8");
+    const double start_x = h.find("door1.b1")->x;
+    press("door1.b1");
+    press("door1.b2");
+    h.wait(150);  // on its way
+    h.tap("back_btn");
+    h.wait(600);
+    enter("p8");
+    EXPECT_DOUBLE_EQ(h.find("door1.b1")->x, start_x);
+    EXPECT_TRUE(h.find("door1.b1")->filters.empty());
+    EXPECT_FALSE(h.var()["check4"]);
+    // The new build takes taps at once.
+    press("door1.b1");
+    EXPECT_FALSE(h.find("door1.b1")->filters.empty());
+}
+
 TEST_F(Kinds, HoldersPicturesAndPresets) {
     enter("p6");
     EXPECT_TRUE(h.shown("key_far"));
