@@ -8,11 +8,17 @@ export ESCAPE_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
-ctest --test-dir build -j"$JOBS" --output-on-failure
+LOG=$(mktemp)
+trap 'rm -f "$LOG"' EXIT
+ctest --test-dir build -j"$JOBS" --output-on-failure | tee -a "$LOG"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DESCAPE_SANITIZE=ON -DESCAPE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j"$JOBS" --output-on-failure
+  ctest --test-dir build-asan -j"$JOBS" --output-on-failure | tee -a "$LOG"
 
 if [ -x scripts/extra-checks.sh ]; then bash scripts/extra-checks.sh; fi
+
+# One closing line for both runs (ctest stops the script above on any failure).
+total=$(grep -Eo 'tests failed out of [0-9]+' "$LOG" | awk '{s += $NF} END {print s + 0}')
+echo "all runs: $total passed, 0 failed"
