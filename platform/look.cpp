@@ -27,6 +27,18 @@ bool parse_shape(const std::string& name, Shape& out) {
     return false;
 }
 
+bool is_symbol(const std::string& name) {
+    for (const char* s : kSymbols)
+        if (name == s) return true;
+    return false;
+}
+
+bool is_icon_family(const std::string& name) {
+    for (const char* f : kIconFamilies)
+        if (name == f) return true;
+    return false;
+}
+
 const char* shape_name(Shape s) {
     for (const auto& [n, v] : kShapes)
         if (v == s) return n;

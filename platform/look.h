@@ -58,6 +58,10 @@ inline constexpr const char* kSymbols[] = {
     "arrow_up", "arrow_down", "star", "coin",
 };
 
+// Whether a name is one of kSymbols / kIconFamilies (level files may check theirs).
+bool is_symbol(const std::string& name);
+bool is_icon_family(const std::string& name);
+
 // Parses the names used in level files ("rect", "ellipse", ...); false if unknown.
 bool parse_shape(const std::string& name, Shape& out);
 const char* shape_name(Shape s);

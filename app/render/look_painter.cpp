@@ -723,11 +723,7 @@ void unpremultiply(unsigned char* data, int stride, int w, int h) {
 
 }  // namespace
 
-bool is_known_symbol(const std::string& name) {
-    for (const char* s : platform::kSymbols)
-        if (name == s) return true;
-    return false;
-}
+bool is_known_symbol(const std::string& name) { return platform::is_symbol(name); }
 
 bool is_known_family(const std::string& name) { return families().count(name) != 0; }
 
