@@ -25,21 +25,24 @@ HintBook parse_hint_book(const std::string& text, const std::string& origin) {
         return book;
     }
     for (auto it = root.begin(); it != root.end(); ++it) {
+        // Copies: the iterator's pair is a temporary.
+        YAML::Node key = it->first;
+        YAML::Node list = it->second;
         int n = 0;
         try {
-            n = it->first.as<int>();
+            n = key.as<int>();
         } catch (const YAML::Exception&) {
         }
-        std::string at = origin + ":" + std::to_string(it->first.Mark().line + 1);
+        std::string at = origin + ":" + std::to_string(key.Mark().line + 1);
         if (n < 1 || n > 30) {
             platform::log_warn("hints: " + at + ": key must be a level number 1 to 30; ignored");
             continue;
         }
-        if (!it->second.IsSequence()) {
+        if (!list.IsSequence()) {
             platform::log_warn("hints: " + at + ": level " + std::to_string(n) + " must list [room, text] pairs");
             continue;
         }
-        for (const auto& e : it->second) {
+        for (const auto& e : list) {
             if (!e.IsSequence() || e.size() != 2 || !e[0].IsScalar() || !e[1].IsScalar()) {
                 platform::log_warn("hints: " + origin + ":" + std::to_string(e.Mark().line + 1) +
                                    ": a hint is [room, text]; ignored");

@@ -88,19 +88,21 @@ void apply_settings_text(Settings& s, const std::string& text, const std::string
                                ": \"walkthroughs\" must map level numbers to addresses; ignored");
         } else {
             for (auto it = walks.begin(); it != walks.end(); ++it) {
+                YAML::Node key = it->first;
+                YAML::Node value = it->second;
                 int n = 0;
                 try {
-                    n = it->first.as<int>();
+                    n = key.as<int>();
                 } catch (const YAML::Exception&) {
                     n = 0;
                 }
                 if (n < 1 || n > 30) {
-                    platform::log_warn("settings: " + where(origin, it->first) +
+                    platform::log_warn("settings: " + where(origin, key) +
                                        ": walkthrough key must be a level number 1 to 30; ignored");
                     continue;
                 }
                 s.walkthroughs[static_cast<std::size_t>(n)] =
-                    it->second.IsScalar() ? it->second.as<std::string>() : std::string();
+                    value.IsScalar() ? value.as<std::string>() : std::string();
             }
         }
     }

@@ -81,7 +81,6 @@ std::string ShellHost::start(const std::filesystem::path& folder) {
     } else {
         folder_ = folder;
     }
-    services_->day = today;
     shell::MainConfig cfg;
     cfg.stage = world_.stage;
     cfg.scheduler = world_.scheduler;
@@ -126,7 +125,7 @@ std::shared_ptr<ShellHost> register_shell_commands(ScriptPlayer& player, ShellHo
     player.add_command("today", [host](ScriptPlayer&, const Args& a) -> std::string {
         int d = 0;
         if (a.size() != 1 || !parse_int(a[0], d) || d < 1 || d > 31) return "usage: today D (1-31)";
-        host->today = d;
+        host->services().day = d;  // the date is read when the app starts
         return "";
     });
     player.add_command("app", [host](ScriptPlayer& p, const Args& a) -> std::string {

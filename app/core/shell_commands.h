@@ -39,7 +39,6 @@ public:
     platform::ScriptedServices& services() { return *services_; }
     shell::SqliteStore* store() const { return store_.get(); }
     const std::filesystem::path& folder() const { return folder_; }
-    int today = 15;
 
 private:
     PlayWorld& world_;
