@@ -856,7 +856,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
             double top = (h - side) / 2.0;
             SDL_Surface* text = nullptr;
             double gap = side * 0.3;
-            int room = std::max(1, static_cast<int>(w - side - gap - std::max(6.0, h * 0.2)));
+            int room = std::max(1, static_cast<int>(w - side - gap - std::max(12.0, h * 0.35)));
             bool stack_room = h - caption_px * 1.35 >= std::max(24.0, h * 0.45);
             auto try_beside = [&](int min_size) {
                 text = one_line_text(look.caption, caption_px, true, look.caption_colour, room, min_size, fonts);
