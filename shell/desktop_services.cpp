@@ -81,11 +81,17 @@ std::shared_ptr<platform::ReachabilityCheck> HttpReachability::start(const std::
     auto pending = std::make_shared<std::future<bool>>();
     auto next_at = std::make_shared<std::int64_t>(0);
     platform::Scheduler* sch = &scheduler_;
-    scheduler_.interval(
+    auto timer = std::make_shared<platform::TimerId>(0);
+    *timer = scheduler_.interval(
         kPollMs,
-        [weak, pending, next_at, sch, url, on_status] {
+        [weak, pending, next_at, sch, url, on_status, timer] {
             auto c = weak.lock();
-            if (!c) return;
+            if (!c) {
+                // Nobody holds the check any more: stop polling (a request in flight finishes alone).
+                if (!pending->valid()) sch->cancel(*timer);
+                else if (pending->wait_for(std::chrono::seconds(0)) == std::future_status::ready) sch->cancel(*timer);
+                return;
+            }
             if (pending->valid()) {
                 if (pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
                 bool up = pending->get();

@@ -287,14 +287,14 @@ DisplayPtr confirm_box(const std::string& name, const std::string& title, const 
 // --- offers ---
 
 DisplayPtr offers_panel() {
-    auto p = centred_box("purchasepanel", 400, 250, 620, 380, kPanel);
+    auto p = centred_box("purchasepanel", 400, 250, 620, 310, kPanel);
     p->visible = false;
-    put(p, text("title", -310, -180, 620, 40, "Get coins", 28, kAmber));
-    put(p, text("label", -310, -135, 330, 32, "Your coins:", 20, kWhite, TextField::Align::right));
-    put(p, text("totalcoins", 30, -135, 200, 32, "0", 24, kAmber, TextField::Align::left));
+    put(p, text("title", -310, -147, 620, 40, "Get coins", 28, kAmber));
+    put(p, text("label", -310, -105, 330, 32, "Your coins:", 20, kWhite, TextField::Align::right));
+    put(p, text("totalcoins", 30, -105, 200, 32, "0", 24, kAmber, TextField::Align::left));
     auto gift = std::make_shared<Clip>("mc1", 2);
     gift->x = -280;
-    gift->y = -85;
+    gift->y = -65;
     gift->own_rect = {0, 0, 560, 90};
     platform::Look take;
     take.shape = Shape::round_rect;
@@ -315,7 +315,7 @@ DisplayPtr offers_panel() {
     for (int i = 0; i < 4; ++i) {
         auto t = std::make_shared<Clip>(tiles[i], 2);
         t->x = -280 + i * 142;
-        t->y = 20;
+        t->y = 40;
         t->own_rect = {0, 0, 132, 70};
         platform::Look a;
         a.shape = Shape::round_rect;
@@ -333,8 +333,8 @@ DisplayPtr offers_panel() {
         t->set_script(2, [](Clip& c) { c.stop(); });
         put(p, t);
     }
-    put(p, close_button(256, -184));
-    auto notice = centred_box("giftnotget", 0, 40, 460, 180, 0x5C2B2B);
+    put(p, close_button(256, -149));
+    auto notice = centred_box("giftnotget", 0, 20, 460, 180, 0x5C2B2B);
     notice->visible = false;
     put(notice, text("text", -230, -60, 460, 36, "Today's gift is taken.", 24, kWhite));
     put(notice, text("text2", -230, -20, 460, 30, "Come back on another day!", 20, kWhite));
