@@ -152,6 +152,12 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
                 SDL_FillRect(target.surface, &dst,
                              SDL_MapRGBA(target.surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255));
             }
+        } else if (r.w > kMaxPicture || r.h > kMaxPicture) {
+            // A picture this large would take hundreds of megabytes; such an
+            // object is a data fault, so it is left out and named once.
+            if (oversized_logged_.insert(o.name).second)
+                platform::log_warn("render: \"" + o.name + "\" is too large to draw (" + std::to_string(r.w) + "x" +
+                                   std::to_string(r.h) + " px); left out");
         } else if (SDL_Surface* pic = look_picture(*look, r.w, r.h, text_scale)) {
             blit(pic, r.x, r.y, alpha, clip, target);
         }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <set>
 #include <unordered_map>
 
 #include <SDL2/SDL.h>
@@ -31,6 +32,8 @@ public:
     static constexpr int kDesignWidth = 800;
     static constexpr int kDesignHeight = 480;
     static constexpr std::uint32_t kBackground = 0x1E2230;
+    // Largest side of a painted picture in pixels (plain rectangles have no limit).
+    static constexpr int kMaxPicture = 4096;
 
     explicit Renderer(int width = kDesignWidth, int height = kDesignHeight);
     ~Renderer();
@@ -84,6 +87,7 @@ private:
     std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
     std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
     std::uint64_t frame_no_ = 0;
+    std::set<std::string> oversized_logged_;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/render/renderer.h"
 #include "fixture.h"
 #include "platform/clip.h"
+#include "platform/log.h"
 #include "platform/stage.h"
 
 namespace {
@@ -192,6 +193,24 @@ TEST_F(RendererTest, MotionBlurLeavesFaintCopiesAlongTheWay) {
     flying->motion_blur = false;
     r.draw(*stage);
     expect_near(r.pixel(220, 120), Renderer::kBackground, 0);
+}
+
+TEST_F(RendererTest, AnObjectTooLargeToPaintIsLeftOutAndNamedOnce) {
+    std::vector<std::string> warnings;
+    auto old = platform::set_log_sink([&](platform::LogLevel level, const std::string& m) {
+        if (level >= platform::LogLevel::warn) warnings.push_back(m);
+    });
+    stage->add_child(box("huge", -5000, -5000, 20000, 20000, filled(Shape::ellipse, 0xFF0000)));
+    stage->add_child(box("huge_rect", 0, 0, 20000, 100, filled(Shape::rect, 0x0000FF)));  // plain: still drawn
+    stage->add_child(box("small", 10, 200, 40, 40, filled(Shape::rect, 0x00FF00)));
+    r.draw(*stage);
+    r.draw(*stage);
+    platform::set_log_sink(old);
+    expect_near(r.pixel(20, 210), 0x00FF00, 0);
+    expect_near(r.pixel(400, 50), 0x0000FF, 0);
+    expect_near(r.pixel(400, 300), Renderer::kBackground, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("huge"), std::string::npos);
 }
 
 // A busy room view: a background, furniture, thirty items, a bar of six
