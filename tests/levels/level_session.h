@@ -51,7 +51,8 @@ public:
                 reached = true;
                 break;
             }
-            if (line.empty() || line[0] == '#') continue;
+            // Screenshots are the playthrough's record, not a step of play.
+            if (line.empty() || line[0] == '#' || line.rfind("shot ", 0) == 0) continue;
             if (!run(line)) return;
         }
         if (!reached) ADD_FAILURE() << "no line \"" << stop << "\" in the playthrough of " << dir;
