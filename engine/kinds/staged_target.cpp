@@ -11,6 +11,7 @@
 //     - {item: chisel}                          # flag <item>_hitted; stage 1 waits at frame 1, runs from 2
 //     - {item: hammer, waits: 10, runs_from: 11}
 //     - {flag: coin3_hitted, waits: 23, runs_from: 24}   # a stage that takes any of a set
+//     - {flag: coin4_hitted, waits: 30, runs_from: 30}   # its rule plays from the waiting label itself
 //   final: 49               # frame of the final position
 //   final_label: a5         # labels form default: "a" + (2S + 1); frames form: "end"
 //   ending: {offer: icon4}  # or none
@@ -20,8 +21,9 @@
 // frame k and runs from frame k + 1 (waits/runs_from are implied).
 // Every run must play forward onto the next waiting frame without passing
 // another waiting frame, so: waiting frames rise strictly, each run start lies
-// after its own waiting frame and at or before the next one, and no other
-// frame carries a waiting label.
+// after its own waiting frame and at or before the next one (or, labels form,
+// on the waiting frame itself: that stage shows no animation and goes on to
+// the next position), and no other frame carries a waiting label.
 #include <memory>
 #include <set>
 #include <string>
@@ -104,7 +106,10 @@ void build_staged_target(KindBuild& b) {
         if (next <= stages[k].waits)
             where.fail("waiting frames must rise: stage " + std::to_string(k + 1) + " waits at " +
                        std::to_string(stages[k].waits) + ", the next position is frame " + std::to_string(next));
-        if (stages[k].runs_from <= stages[k].waits || stages[k].runs_from > next)
+        // A run may also start on its own waiting frame: its rule plays from
+        // the waiting label itself, and the stage shows no animation.
+        const bool own_label = labels_form && k > 0 && stages[k].runs_from == stages[k].waits;
+        if (!own_label && (stages[k].runs_from <= stages[k].waits || stages[k].runs_from > next))
             where.fail("stage " + std::to_string(k + 1) + "'s run must start after frame " +
                        std::to_string(stages[k].waits) + " and at or before frame " + std::to_string(next));
     }
@@ -117,7 +122,8 @@ void build_staged_target(KindBuild& b) {
         }
         for (int k = 2; k <= count; ++k) {
             put_label(b, stage_nodes[k - 1], stages[k - 1].waits, "a" + std::to_string(2 * k - 1));
-            put_label(b, stage_nodes[k - 1], stages[k - 1].runs_from, "a" + std::to_string(2 * k));
+            if (stages[k - 1].runs_from != stages[k - 1].waits)
+                put_label(b, stage_nodes[k - 1], stages[k - 1].runs_from, "a" + std::to_string(2 * k));
         }
     }
     put_label(b, final_node, final_frame, final_label);
@@ -146,6 +152,19 @@ void build_staged_target(KindBuild& b) {
         const int next = k + 1 < count ? stages[k + 1].waits : final_frame;
         b.spec.add_script(stages[k].waits, [ctx, flag, next](platform::Clip& clip) {
             clip.stop();
+            if (ctx->var.get(flag)) clip.goto_and_stop(next);
+        });
+    }
+    // A rule that plays from the stage's own waiting label finds the clip
+    // already there, and a go-to to the current frame runs no script: the
+    // clip plays on, and its first step carries it to the next position.
+    for (int k = 0; k < count; ++k) {
+        if (stages[k].runs_from != stages[k].waits) continue;
+        const std::string flag = stages[k].flag;
+        const int next = k + 1 < count ? stages[k + 1].waits : final_frame;
+        const int after = stages[k].waits + 1;
+        if (after >= next) continue;  // the next position is the very next frame and stops by itself
+        b.spec.add_script(after, [ctx, flag, next](platform::Clip& clip) {
             if (ctx->var.get(flag)) clip.goto_and_stop(next);
         });
     }

@@ -256,6 +256,56 @@ TEST(StagedTarget, AnyOfASetSetsTheStagesFlagWhicheverMemberIsDropped) {
     EXPECT_TRUE(h.shown("door1.number1"));
 }
 
+TEST(StagedTarget, AStagePlayedFromItsOwnWaitingLabelGoesStraightOn) {
+    // The last rule plays from "a5", the label the target waits at.
+    const char* door = R"(
+      - name: door1
+        kind: StagedTarget
+        at: [250, 60, 300, 260]
+        look: {shape: rect, fill: 0x887766}
+        frames: 30
+        data:
+          form: labels
+          first_label: true
+          stages:
+            - {flag: coin1_hitted}
+            - {flag: coin2_hitted, waits: 5, runs_from: 6}
+            - {flag: coin3_hitted, waits: 10, runs_from: 10}
+          final: 30
+          final_label: end
+          ending: {offer: number1}
+        parts:
+          - {name: number1, on: [30, 30], at: [125, 105, 50, 50], look: {shape: icon, family: coin}}
+)";
+    const char* drops = R"(
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a1, sets: [coin1_hitted], play_from: a2}
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a3, sets: [coin2_hitted], play_from: a4}
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a5, sets: [coin3_hitted], play_from: a5}
+)";
+    Host h;
+    ASSERT_EQ(h.load_text(staged_level("'coin{1..3}_taken', 'coin{1..3}_hitted', number1_taken",
+                                       holder("coin1", 100) + holder("coin2", 250) + holder("coin3", 400), door, drops)),
+              "");
+    h.start_play();
+    h.tap("mv2");
+    h.take("h_coin1.coin1");
+    h.take("h_coin2.coin2");
+    h.take("h_coin3.coin3");
+    h.tap("back_btn");
+    h.tap("mv1");
+    h.drag_onto("coin1", "door1");
+    h.wait(700);
+    h.drag_onto("coin2", "door1");
+    h.wait(700);
+    ASSERT_EQ(target(h).current_label(), "a5");
+    h.drag_onto("coin3", "door1");
+    EXPECT_TRUE(h.var()["coin3_hitted"]);
+    h.frames(2);
+    EXPECT_EQ(target(h).current_frame(), 30);
+    EXPECT_FALSE(target(h).playing());
+    EXPECT_TRUE(h.shown("door1.number1"));
+}
+
 TEST(StagedTarget, RefusesStagesThatARunCannotReachInOrder) {
     struct Case {
         const char* what;
@@ -267,7 +317,7 @@ TEST(StagedTarget, RefusesStagesThatARunCannotReachInOrder) {
          "run must start after frame 1 and at or before frame 10"},
         {"waiting frames fall", "stages: [{item: chisel}, {item: hammer, waits: 30, runs_from: 31}]\n          final: 20",
          "waiting frames must rise"},
-        {"run before its stage", "stages: [{item: chisel}, {item: hammer, waits: 10, runs_from: 10}]\n          final: 49",
+        {"run before its stage", "stages: [{item: chisel}, {item: hammer, waits: 10, runs_from: 9}]\n          final: 49",
          "run must start after frame 10"},
         {"undeclared flag", "stages: [{item: chisel}, {flag: coin9_hitted, waits: 10, runs_from: 11}]\n          final: 49",
          "undeclared flag 'coin9_hitted'"},
