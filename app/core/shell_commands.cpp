@@ -161,9 +161,26 @@ std::shared_ptr<ShellHost> register_shell_commands(ScriptPlayer& player, ShellHo
             p.tap_at(c);
             return "";
         };
+        // Close what a player would close first: dialogs and panels over the tiles.
+        auto open = [&p](const std::string& path) {
+            auto d = p.resolve(path);
+            return d && d->shown() && d->stage_bounds().intersects(p.world().stage->area());
+        };
+        const std::pair<const char*, const char*> closers[] = {{"gamesClose_mc", "gamesClose_mc.no_btn"},
+                                                               {"reward_coin", "reward_coin.reward_no"},
+                                                               {"spinPanel", "spinPanel.close_bt"},
+                                                               {"purchasepanel.giftnotget", "purchasepanel.giftnotget.close_bt"},
+                                                               {"purchasepanel", "purchasepanel.close_bt"}};
+        auto close_panels = [&]() -> std::string {
+            for (const auto& [panel, close] : closers)
+                if (open(panel))
+                    if (auto e = tap(close); !e.empty()) return e;
+            return "";
+        };
         // Past the splash, which hands over by itself.
         for (std::int64_t waited = 0; main->screen() == "splash"; waited += sch.advance_frame())
             if (waited > 10000) return "the app stays on its splash screen (is the network notice showing?)";
+        if (auto e = close_panels(); !e.empty()) return e;
         if (main->screen() == "game") {
             if (auto e = tap("optionbt.mc.Menu_bt"); !e.empty()) return e;
             if (auto e = tap("optionPanel.levelSelect"); !e.empty()) return e;
@@ -173,6 +190,7 @@ std::shared_ptr<ShellHost> register_shell_commands(ScriptPlayer& player, ShellHo
         if (main->screen() != "level") return "could not reach the level select (on " + main->screen() + ")";
         sch.advance(1);
         sch.advance_frame();
+        if (auto e = close_panels(); !e.empty()) return e;
         int want = (n - 1) / 6;
         for (int guard = 0; guard < 8; ++guard) {
             auto strip = p.resolve("comm1.commonlevel1");
@@ -185,10 +203,13 @@ std::shared_ptr<ShellHost> register_shell_commands(ScriptPlayer& player, ShellHo
         if (auto e = tap("comm1.commonlevel1.S" + std::to_string(n)); !e.empty()) return e;
         sch.advance_frame();
         if (main->screen() != "game") {
-            std::string why = main->progress().levelopen[static_cast<std::size_t>(n)]
-                                  ? "its movie is not installed"
-                                  : "it is locked and costs " + std::to_string(shell::level_cost(n)) +
-                                        ", the balance is " + std::to_string(main->progress().coinPoint);
+            auto tile = p.resolve("comm1.commonlevel1.S" + std::to_string(n));
+            std::string why = tile && tile->child("missing") ? "its movie is not installed"
+                              : !main->progress().levelopen[static_cast<std::size_t>(n)] &&
+                                      main->progress().coinPoint < shell::level_cost(n)
+                                  ? "it is locked and costs " + std::to_string(shell::level_cost(n)) +
+                                        ", the balance is " + std::to_string(main->progress().coinPoint)
+                                  : "the tap on its tile did not reach it";
             return "level " + std::to_string(n) + " could not be entered: " + why;
         }
         for (std::int64_t waited = 0; !main->level_main(); waited += sch.advance_frame())

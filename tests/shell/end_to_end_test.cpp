@@ -102,6 +102,7 @@ TEST_F(EndToEnd, TheLevelCommandEntersALevelFromAnywhere) {
         "level 1\n"
         "expect screen game\n"
         "expect label p1\n"
+        "back\n"
         "level 3\n"
         "expect screen game\n"
         "expect saved levelopen_21 true\n"
