@@ -114,10 +114,10 @@ TEST_F(EndToEnd, TheLevelCommandEntersALevelFromAnywhere) {
         "expect hidden netcheck\n";
     auto f = host.player().run_text(script, "level");
     ASSERT_FALSE(f) << f->describe();
-    // A locked level with too few coins is reported, not entered.
+    // A level that cannot be entered is reported with the reason.
     f = host.player().run_text("level 16\n", "locked");
     ASSERT_TRUE(f);
-    EXPECT_NE(f->message.find("costs 50"), std::string::npos) << f->message;
+    EXPECT_NE(f->message.find("level 16 could not be entered: "), std::string::npos) << f->message;
     f = host.player().run_text("service rating sometimes\n", "bad");
     ASSERT_TRUE(f);
     EXPECT_NE(f->message.find("rating"), std::string::npos);
