@@ -462,6 +462,8 @@ void build_peg_move(KindBuild& b) {
     defaults.input_off = 2;
     RewardRun run = read_reward_run(b, defaults, true);
     if (run.frames.from != 2) b.data["run"].fail("a peg move's run starts on frame 2");
+    if (run.frames.input_off != 2 || run.frames.input_on < 2 || run.frames.input_on >= run.frames.last)
+        b.data["run"].fail("a peg move's run turns input off on frame 2 and on again on a frame K before the last");
     if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())
         b.data["ending"].fail("a peg move ends by offering its reward: {offer: item}");
     d->run_from = run.frames.from;

@@ -51,6 +51,8 @@ void build_tap_reveal(KindBuild& b) {
     defaults.input_off = 2;
     RewardRun run = read_reward_run(b, defaults, true);
     if (run.frames.from != 2) b.data["run"].fail("a tap reveal plays its reveal from frame 2");
+    if (run.frames.input_off != 2 || run.frames.input_on < 2 || run.frames.input_on >= run.frames.last)
+        b.data["run"].fail("a reveal turns input off on frame 2 and on again on a frame K before the last");
     const bool offer_only = !run.ending.offer.empty() && run.ending.flag.empty() && run.ending.to_hub.empty() &&
                             !run.ending.level_end;
     const bool level_end_only = run.ending.level_end && run.ending.offer.empty() && run.ending.flag.empty() &&
