@@ -116,7 +116,9 @@ TEST(Consent, TheFormShowsOnceAfterTheServiceIsReadyWhenRequired) {
         EXPECT_EQ(r.svc.consent_forms_shown, c.forms) << c.required << c.form << c.update_fails;
         // The banner view comes whatever consent says, once the service is ready.
         EXPECT_EQ(r.svc.banners_created, c.ads == A::ready ? 1 : 0);
-        if (c.update_fails) EXPECT_TRUE(r.logged("consent update failed"));
+        if (c.update_fails) {
+            EXPECT_TRUE(r.logged("consent update failed"));
+        }
     }
 }
 

@@ -340,7 +340,9 @@ TEST_F(Hints, WalkthroughCostsFortyOnceAndCompletedLevelsOpenFree) {
             }
         }
         EXPECT_EQ(rig.coins(), c.after);
-        if (!rig.svc.opened.empty()) EXPECT_EQ(rig.svc.opened[0], rig.settings.walkthroughs[1]);
+        if (!rig.svc.opened.empty()) {
+            EXPECT_EQ(rig.svc.opened[0], rig.settings.walkthroughs[1]);
+        }
     }
 }
 

@@ -20,7 +20,9 @@ TEST(StartUp, AFreshPlayerPassesTheSplashAndFindsLevel21sPage) {
         auto tile = r.clip("comm1.commonlevel1.S" + std::to_string(n));
         bool open = n <= 15 || n == 21;
         EXPECT_EQ(tile->current_frame(), open ? 2 : 1) << n;
-        if (!open) EXPECT_EQ(r.text("comm1.commonlevel1.S" + std::to_string(n) + ".txt1"), "Coin-50");
+        if (!open) {
+            EXPECT_EQ(r.text("comm1.commonlevel1.S" + std::to_string(n) + ".txt1"), "Coin-50");
+        }
     }
     EXPECT_TRUE(r.saved_bool("levelopen_21"));
     EXPECT_EQ(r.saved_int("coinPoint"), 10);
@@ -103,7 +105,9 @@ TEST(BackKey, OnEveryScreenItShowsTheExitDialogAndKeepsTheAppGoing) {
         EXPECT_EQ(dialog->y, 216);
         EXPECT_EQ(r.svc.interstitial_requests, ads + 2);
         EXPECT_EQ(r.main->screen(), screen);
-        if (screen == "game") EXPECT_TRUE(r.main->level_main());  // the level keeps running
+        if (screen == "game") {
+            EXPECT_TRUE(r.main->level_main());  // the level keeps running
+        }
         r.tap("gamesClose_mc.no_btn");
         EXPECT_EQ(dialog->y, 1200);
         EXPECT_FALSE(r.svc.exit_requested);
