@@ -1,6 +1,6 @@
 // escape: the game in a window.
 //
-//   escape                         the game
+//   escape [--data-dir DIR]        the game (saved progress in DIR)
 //   escape --level FILE            one level movie on its own (for level authors)
 //   escape --headless --script FILE [--level FILE] [--screenshot OUT.png]
 //                                  no window: runs a script on the virtual clock
@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/scheduler.h"
 #include "platform/stage.h"
+#include "shell/desktop_app.h"
 
 namespace {
 
@@ -28,15 +29,18 @@ struct Options {
     std::string level;
     std::string script;
     std::string screenshot;
+    std::string data_dir;
     bool headless = false;
     int width = 800;
     int height = 480;
 };
 
 const char* kUsage =
-    "usage: escape [--level FILE] [--size WxH]\n"
+    "usage: escape [--data-dir DIR] [--level FILE] [--size WxH]\n"
     "       escape --headless [--level FILE] [--script FILE] [--screenshot OUT.png]\n"
     "\n"
+    "  --data-dir DIR     keep saved progress in DIR (default: the settings' save_folder,\n"
+    "                     else $XDG_DATA_HOME/escape or ~/.local/share/escape)\n"
     "  --level FILE       open one level movie directly (without the menus)\n"
     "  --size WxH         the window's size in pixels (default 800x480, the design size;\n"
     "                     any size shows the whole stage, stretched to fill)\n"
@@ -64,6 +68,8 @@ bool parse(int argc, char** argv, Options& o) {
         };
         if (a == "--level") {
             if (!value(o.level)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.data_dir)) return false;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
@@ -127,6 +133,21 @@ private:
     platform::SoundOutput& sound_;
 };
 
+// The app's life cycle goes to the shell: the back key opens its exit dialog.
+class ShellLifecycle : public app::AppLifecycle {
+public:
+    void back_key() override {
+        if (game) game->back_key();
+    }
+    void deactivated() override {
+        if (game) game->deactivated();
+    }
+    void activated() override {
+        if (game) game->activated();
+    }
+    shell::DesktopApp* game = nullptr;
+};
+
 int run_window(const Options& o) {
     std::string why = app::no_display_reason();
     if (!why.empty()) {
@@ -143,8 +164,23 @@ int run_window(const Options& o) {
     scheduler.set_stage(stage.get());
     app::SdlSound sound;
 
-    // Until the menus arrive every start opens a level movie; level 1 by default.
-    std::string path = o.level.empty() ? engine::level_movie_path(ESCAPE_DATA_DIR, 1) : o.level;
+    if (o.level.empty()) {
+        ShellLifecycle lifecycle;
+        shell::DesktopAppOptions opts;
+        opts.save_folder = o.data_dir;
+        opts.on_exit = [&lifecycle] { lifecycle.exit_app(); };
+        int rc = 0;
+        {
+            shell::DesktopApp game(*stage, scheduler, sound, opts);
+            lifecycle.game = &game;
+            rc = window.run(*stage, scheduler, &lifecycle);
+            lifecycle.game = nullptr;
+        }
+        stage->remove_all_children();
+        scheduler.set_stage(nullptr);
+        return rc;
+    }
+    std::string path = o.level;
     engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
     auto loaded = engine::load_level_movie(path, services);
     if (!loaded.ok()) {
