@@ -217,8 +217,16 @@ bool SqliteStore::flush() {
     fail_at_ = 0;
     if (pending_.empty()) return true;
     if (!db_) {
-        platform::log_error("save: no store is open; " + std::to_string(pending_.size()) + " values kept for the next save");
-        return false;
+        // The folder may have become writable since (storage mounted, space freed): try again.
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (!(open_file() && load_rows())) {
+            close();
+            platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
+                                " values kept for the next save");
+            return false;
+        }
+        platform::log_info("save: the store " + file_.string() + " could be opened at last");
     }
     std::string err;
     if (!exec(db_, "BEGIN IMMEDIATE;", err)) {

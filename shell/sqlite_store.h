@@ -22,8 +22,9 @@ namespace shell {
 class SqliteStore : public platform::KeyValueStore {
 public:
     // Opens or creates the store "name" in `folder` (created if missing).
-    // Never null: a store that cannot be opened at all runs in memory, and
-    // every flush then fails (logged).
+    // Never null: a store that cannot be opened at all runs in memory; each
+    // flush tries to open it again and fails (logged) until it can, then
+    // writes everything set so far.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& folder, const std::string& name);
     ~SqliteStore() override;
 
