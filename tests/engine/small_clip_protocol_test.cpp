@@ -110,4 +110,5 @@ TEST_F(Protocol, FrontStageShowsPlacedSlotsThenThePuzzle) {
     h.tap("back_btn");
     h.tap("mv6");
     EXPECT_EQ(clip("panel")->current_label(), "end");
+    EXPECT_TRUE(h.var()["check9"]);  // its Flag ending ran on the restored last frame
 }
