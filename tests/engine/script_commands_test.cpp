@@ -80,3 +80,26 @@ TEST(ScriptCommands, ReportWhatIsWrong) {
     stage->remove_all_children();
     scheduler.set_stage(nullptr);
 }
+
+TEST(ScriptCommands, DragScrollsTheBarToAnItemOutOfView) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    app::PlayWorld world;
+    world.stage = stage.get();
+    world.scheduler = &scheduler;
+    world.sound = &sound;
+    app::ScriptPlayer player(world);
+    auto host = app::register_engine_commands(player);
+    std::string script = "movie " + fixture_path("engine.yaml") + "\ntap playbtn\ntap nextbtn\nwait 10\nvisit p5\n";
+    for (const char* t : {"h3.key1", "h1.bag", "h2.letter", "h4.key2", "h5.piece1", "h6.piece2", "h7.piece3", "h8.coin1"})
+        script += std::string("tap ") + t + "\nwait 400\n";
+    script += "visit p6\ndrag key1 door1\nexpect flag key1_hitted\n";
+    auto failure = player.run_text(script, "scroll.script");
+    ASSERT_FALSE(failure) << failure->describe();
+    EXPECT_LT(host->movie->game()->strip_target(), 0);  // the player scrolled to reach it
+    host->close();
+    stage->remove_all_children();
+    scheduler.set_stage(nullptr);
+}
