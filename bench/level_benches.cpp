@@ -1,5 +1,194 @@
+// Per-level benchmarks, one set for every level movie in the data folder:
+//   level_load/level-N        read, check and build the title view
+//   logical_frame/level-N:pK  one frame on the level's busiest view
+//   drawn_frame/level-N:pK    the software renderer drawing that view at 800 x 480
+//   playthrough/level-N       the level's whole script on the virtual clock (game_x:
+//                             game time per wall-clock time)
 #include "bench/level_benches.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/core/headless_host.h"
+#include "engine/game_mc.h"
+#include "engine/level_data.h"
+#include "engine/level_movie.h"
+#include "platform/scheduler.h"
+#include "platform/sound.h"
+#include "platform/stage.h"
+#ifdef ESCAPE_HAVE_RENDER
+#include "app/render/renderer.h"
+#endif
+
 namespace bench {
-void register_level_benches() {}
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t count_shown(const platform::DisplayObject& o) {
+    if (!o.visible) return 0;
+    std::size_t n = 1;
+    for (const auto& c : o.children()) n += count_shown(*c);
+    return n;
+}
+
+// A level movie on a stage of its own, past its title and instructions.
+struct Level {
+    std::shared_ptr<platform::Stage> stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    platform::RecordingSound sound;
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+    std::shared_ptr<engine::LevelMovie> movie;
+    std::string error;
+
+    explicit Level(const std::string& file) {
+        scheduler.set_stage(stage.get());
+        auto r = engine::load_level_movie(file, services);
+        if (!r.ok()) {
+            error = r.error;
+            return;
+        }
+        movie = r.movie;
+        stage->add_child(movie->root());
+        scheduler.advance(100);
+        movie->game()->goto_and_stop("init");
+        scheduler.advance(1000);
+    }
+    ~Level() {
+        if (movie) movie->unload();
+        stage->remove_all_children();
+        scheduler.set_stage(nullptr);
+    }
+    // Shows a view and lets what starts by itself there settle.
+    void show(const std::string& label) {
+        movie->game()->goto_hub(label);
+        scheduler.advance(2000);
+    }
+};
+
+// The view with the most shown objects once it has settled.
+std::string busiest_view(const std::string& file) {
+    Level level(file);
+    if (!level.movie) return "";
+    std::string best;
+    std::size_t most = 0;
+    for (const auto& [label, room] : level.movie->data().rooms) {
+        level.show(label);
+        std::size_t n = count_shown(*level.stage);
+        if (n > most) {
+            most = n;
+            best = label;
+        }
+    }
+    return best;
+}
+
+void load_bench(benchmark::State& state, std::string file) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+    for (auto _ : state) {
+        auto r = engine::load_level_movie(file, services);
+        if (!r.ok()) {
+            state.SkipWithError(r.error.c_str());
+            break;
+        }
+        stage->add_child(r.movie->root());  // builds the first view
+        state.PauseTiming();
+        r.movie->unload();
+        r.movie.reset();
+        state.ResumeTiming();
+    }
+    scheduler.set_stage(nullptr);
+}
+
+void frame_bench(benchmark::State& state, std::string file, std::string view) {
+    Level level(file);
+    if (!level.movie) {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    level.show(view);
+    for (auto _ : state) level.scheduler.advance_frame();
+    state.counters["objects"] = static_cast<double>(count_shown(*level.stage));
+}
+
+#ifdef ESCAPE_HAVE_RENDER
+void draw_bench(benchmark::State& state, std::string file, std::string view) {
+    Level level(file);
+    if (!level.movie) {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    level.show(view);
+    app::Renderer renderer(app::Renderer::kDesignWidth, app::Renderer::kDesignHeight);
+    renderer.draw(*level.stage);  // the pictures of the looks are painted once
+    for (auto _ : state) {
+        level.scheduler.advance_frame();
+        renderer.draw(*level.stage);
+    }
+}
+#endif
+
+void playthrough_bench(benchmark::State& state, std::string script) {
+    double game_ms = 0;
+    double wall_ms = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        app::HeadlessHost host;
+        host.player().add_command("shot", [](app::ScriptPlayer&, const std::vector<std::string>&) { return std::string(); });
+        auto failure = host.player().run_file(script);
+        game_ms += static_cast<double>(host.scheduler().now_ms());
+        wall_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (failure) {
+            state.SkipWithError(failure->describe().c_str());
+            break;
+        }
+    }
+    state.counters["game_x"] = wall_ms > 0 ? game_ms / wall_ms : 0;
+    state.counters["game_s"] = game_ms / 1000 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// levels/NN-name/ of level number n, or "" when there is none.
+fs::path source_folder(int n) {
+    for (const auto& d : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels")) {
+        std::string name = d.path().filename().string();
+        if (d.is_directory() && name.size() > 3 && name[2] == '-' && std::atoi(name.substr(0, 2).c_str()) == n)
+            return d.path();
+    }
+    return {};
+}
+
+}  // namespace
+
+void register_level_benches() {
+    for (int n = 1; n <= 30; ++n) {
+        std::string file = engine::level_movie_path(ESCAPE_DATA_DIR, n);
+        if (!fs::exists(file)) continue;
+        std::string level = "level-" + std::to_string(n);
+        benchmark::RegisterBenchmark(("level_load/" + level).c_str(), load_bench, file)->Unit(benchmark::kMillisecond);
+        std::string view = busiest_view(file);
+        if (!view.empty()) {
+            benchmark::RegisterBenchmark(("logical_frame/" + level + ":" + view).c_str(), frame_bench, file, view)
+                ->Unit(benchmark::kMillisecond);
+#ifdef ESCAPE_HAVE_RENDER
+            benchmark::RegisterBenchmark(("drawn_frame/" + level + ":" + view).c_str(), draw_bench, file, view)
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+        fs::path script = source_folder(n) / "playthrough.play";
+        if (!source_folder(n).empty() && fs::exists(script))
+            benchmark::RegisterBenchmark(("playthrough/" + level).c_str(), playthrough_bench, script.string())
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
 }  // namespace bench
