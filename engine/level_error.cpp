@@ -211,8 +211,10 @@ std::vector<std::string> expand_names(const std::string& pattern, const DataNode
         where.fail("malformed name range '" + pattern + "'");
     std::vector<std::string> out;
     std::string head = pattern.substr(0, open), tail = pattern.substr(close + 1);
+    auto rests = expand_names(tail, where);
+    if (static_cast<long long>(rests.size()) * (b - a + 1) > 10000) where.fail("name range '" + pattern + "' is too large");
     for (long long k = a; k <= b; ++k) {
-        for (auto& rest : expand_names(tail, where)) out.push_back(head + std::to_string(k) + rest);
+        for (auto& rest : rests) out.push_back(head + std::to_string(k) + rest);
     }
     return out;
 }

@@ -10,6 +10,9 @@ namespace {
 
 using platform::Look;
 
+// Far beyond any clip of the game; keeps a damaged file from asking for absurd timelines.
+constexpr int kMaxFrames = 10000;
+
 Look rect_look(std::uint32_t fill) {
     Look l;
     l.shape = platform::Shape::rect;
@@ -68,10 +71,12 @@ struct Loader {
         spec->look = read_look(n["look"], Look{});
         if (n.has("frames")) {
             spec->frames = n.integer("frames");
-            if (spec->frames < 1 || spec->frames > 10000) n["frames"].fail("frames must lie in 1..10000");
+            if (spec->frames < 1 || spec->frames > kMaxFrames)
+                n["frames"].fail("frames must lie in 1.." + std::to_string(kMaxFrames));
         }
         if (n.has("glyphs")) {
             auto g = n["glyphs"].as_strings();
+            if (g.size() > static_cast<std::size_t>(kMaxFrames)) n["glyphs"].fail("more glyphs than frames a clip may have");
             if (static_cast<int>(g.size()) > spec->frames) spec->frames = static_cast<int>(g.size());
             for (std::size_t i = 0; i < g.size(); ++i) {
                 Look l = spec->look;
@@ -81,14 +86,14 @@ struct Loader {
         }
         for (auto& [k, v] : n["looks"].entries()) {
             int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
-            if (f < 1) v.fail("frame numbers start at 1");
+            if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             Look base = spec->looks.count(f) ? spec->looks[f] : spec->look;
             spec->looks[f] = read_look(v, base);
             if (f > spec->frames) spec->frames = f;
         }
         for (auto& [k, v] : n["labels"].entries()) {
             int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
-            if (f < 1) v.fail("frame numbers start at 1");
+            if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             spec->labels[f] = v.as_string();
             if (f > spec->frames) spec->frames = f;
         }
@@ -111,7 +116,8 @@ struct Loader {
             part.spec = read_node(p, room, spec->frames);
             if (p.has("on")) {
                 auto on = p["on"].as_ints();
-                if (on.size() != 2 || on[0] < 1 || on[1] < on[0]) p["on"].fail("expected [first, last] frames");
+                if (on.size() != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
+                    p["on"].fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
                 part.first = on[0];
                 part.last = on[1];
                 if (on[1] > spec->frames) spec->frames = on[1];

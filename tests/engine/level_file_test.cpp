@@ -100,3 +100,21 @@ TEST(LevelFile, MissingFileIsRefused) {
     EXPECT_EQ(engine::check_level_file(fixture_path("mini.yaml")), "");
     EXPECT_NE(engine::check_level_file(fixture_path("unknown_kind.yaml")), "");
 }
+
+TEST(LevelFile, EveryTruncationLoadsOrNamesItsFault) {
+    // A file cut short anywhere (a failed copy, a full disk) never crashes the loader.
+    const std::string text = read_text(fixture_path("mini.yaml"));
+    Host h;
+    int refused = 0;
+    for (std::size_t cut = 0; cut < text.size(); cut += 7) {
+        engine::EngineServices services{h.scheduler, *h.stage, h.sound, nullptr, ""};
+        auto r = engine::load_level_movie_text(text.substr(0, cut), "cut.yaml", services);
+        if (r.ok()) {
+            r.movie->unload();
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.error.rfind("cut.yaml", 0), 0u) << r.error;
+    }
+    EXPECT_GT(refused, 0);
+}
