@@ -75,10 +75,6 @@ std::string two_digits(int v) {
 const platform::GlowFilter kScrollGlow{0xFFFFFF, 1, 7, 7, 3, 1, false};
 
 constexpr double kWalkClosedX = -700;
-constexpr double kStripX = 65;   // strip origin inside the bar
-constexpr double kStripY = 40;
-constexpr double kSlot0 = 75;
-constexpr double kSlotPitch = 100;
 
 }  // namespace
 

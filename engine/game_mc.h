@@ -28,6 +28,11 @@ public:
     static constexpr int kFrameGover = 67;
     static constexpr int kFrameEnd = 73;
     static constexpr std::int64_t kLevelEndDelayMs = 1500;
+    // The bar: the strip's origin inside invMc at offset 0, and slot geometry.
+    static constexpr double kStripX = 65;
+    static constexpr double kStripY = 40;
+    static constexpr double kSlot0 = 75;
+    static constexpr double kSlotPitch = 100;
 
     GameMc(const LevelData& data, LevelContext& ctx, StoreOpener* opener, std::string store_address);
     ~GameMc() override;

@@ -197,8 +197,7 @@ std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player) {
         if (!strip || !bar) return "no inventory bar";
         // Where the item will rest once the strip has glided to its target.
         auto resting_x = [&] {
-            double home = 65;  // the strip's origin in the bar at offset 0
-            return bar->local_to_global({home + g->strip_target() + g->slot_of(item.get()).x, 0}).x;
+            return bar->local_to_global({engine::GameMc::kStripX + g->strip_target() + g->slot_of(item.get()).x, 0}).x;
         };
         auto in_view = [&](double x) { return x >= 110 && x <= 670; };
         for (int guard = 0; guard < 3 && !in_view(resting_x()); ++guard) {
