@@ -78,7 +78,15 @@ ScriptPlayer::ScriptPlayer(PlayWorld world) : world_(std::move(world)) {
     register_builtins();
 }
 
-void ScriptPlayer::add_command(const std::string& verb, Command fn) { commands_[verb] = std::move(fn); }
+void ScriptPlayer::add_command(const std::string& verb, Command fn) {
+    commands_[verb] = std::move(fn);
+    passive_.erase(verb);
+}
+
+void ScriptPlayer::add_passive_command(const std::string& verb, Command fn) {
+    commands_[verb] = std::move(fn);
+    passive_[verb] = true;
+}
 void ScriptPlayer::add_expectation(const std::string& what, Command fn) { expectations_[what] = std::move(fn); }
 
 std::vector<std::string> ScriptPlayer::split(const std::string& line) {
@@ -144,6 +152,7 @@ std::string ScriptPlayer::run_tokens(const std::vector<std::string>& words) {
     }
     auto it = commands_.find(verb);
     if (it == commands_.end()) return "unknown command '" + verb + "'";
+    if (passive_.count(verb)) return it->second(*this, std::vector<std::string>(words.begin() + 1, words.end()));
     std::size_t before = world_.sound ? world_.sound->log().size() : 0;
     std::string err = it->second(*this, std::vector<std::string>(words.begin() + 1, words.end()));
     sound_mark_ = before;

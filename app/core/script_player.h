@@ -49,6 +49,9 @@ public:
     // `verb args...` and `expect what args...`. Later registrations replace earlier ones.
     void add_command(const std::string& verb, Command fn);
     void add_expectation(const std::string& what, Command fn);
+    // A command that only looks (a screenshot): it lets no time pass, so the
+    // sound expectations that follow still see the command before it.
+    void add_passive_command(const std::string& verb, Command fn);
 
     // Runs a whole script; stops at the first failure.
     std::optional<ScriptFailure> run_text(const std::string& text, const std::string& name = "<script>");
@@ -77,6 +80,7 @@ private:
     PlayWorld world_;
     std::map<std::string, Command> commands_;
     std::map<std::string, Command> expectations_;
+    std::map<std::string, bool> passive_;
     std::size_t sound_mark_ = 0;       // log index at the start of the previous non-expect command
     std::size_t sound_mark_end_ = 0;   // and at its end
     std::string file_;

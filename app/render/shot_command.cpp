@@ -28,7 +28,7 @@ std::string save_stage_png(const platform::Stage& stage, const std::string& path
 void register_shot_command(ScriptPlayer& player) {
     // One renderer for the script, so its pictures are painted once.
     auto renderer = std::make_shared<Renderer>();
-    player.add_command("shot", [renderer](ScriptPlayer& p, const std::vector<std::string>& args) -> std::string {
+    player.add_passive_command("shot", [renderer](ScriptPlayer& p, const std::vector<std::string>& args) -> std::string {
         if (args.size() != 1) return "usage: shot FILE.png";
         if (!p.world().stage) return "no stage to take a shot of";
         return save_with(*renderer, *p.world().stage, args[0]);

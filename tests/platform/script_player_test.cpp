@@ -95,3 +95,16 @@ TEST(ScriptPlayer, TapWaitsForInputAndRefusesCoveredTargets) {
     ASSERT_TRUE(fail);
     EXPECT_NE(fail->message.find("covered"), std::string::npos);
 }
+
+TEST(ScriptPlayer, LookingCommandsKeepTheSoundsOfTheCommandBefore) {
+    app::HeadlessHost host;
+    build_fixture(host);
+    int looks = 0;
+    host.player().add_passive_command("look", [&looks](app::ScriptPlayer&, const std::vector<std::string>&) {
+        ++looks;
+        return std::string();
+    });
+    auto fail = host.player().run_text("tap main.go\nlook\nexpect sound button\nwait 10\nexpect !sound button\n");
+    EXPECT_FALSE(fail) << fail->describe();
+    EXPECT_EQ(looks, 1);
+}
