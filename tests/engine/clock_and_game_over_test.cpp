@@ -223,3 +223,15 @@ TEST_F(Game, ExitDoorEndsTheLevelOnceEvenWhenArmedTwice) {
     EXPECT_EQ(h.label(), "p1");
     EXPECT_NE(score, 0);
 }
+
+TEST(GameOverScreen, StoreLinkOnlyWhereTheLevelOffersIt) {
+    std::string text = read_text(fixture_path("mini.yaml"));
+    text.replace(text.find("name: Mini"), 10, "name: Mini\nstore_link: false");
+    Host h;
+    ASSERT_EQ(h.load_text(text), "");
+    h.start_play();
+    h.game().gover_fun();
+    h.wait(5);
+    EXPECT_TRUE(h.shown("playAgain"));
+    EXPECT_FALSE(h.find("moregames"));
+}

@@ -122,8 +122,14 @@ TEST_F(Nav, ConsumeWhenTakenViewKeepsOrRemovesTheItem) {
     EXPECT_TRUE(h.inv_item("letter")->visible);
     press("letter");
     ASSERT_EQ(h.label(), "p11");
+    auto letter = h.inv_item("letter");
+    double before = h.game().slot_of(letter.get()).x;
     h.take("h16.ring");
     EXPECT_TRUE(h.var()["ring_taken"]);
+    // The viewed item, hidden in its slot, moves along with the others and stays hidden.
+    EXPECT_EQ(h.game().slot_of(letter.get()).x, before + 100);
+    EXPECT_NEAR(letter->x, before + 100, 0.01);
+    EXPECT_FALSE(letter->visible);
     h.tap("closebtn");
     EXPECT_EQ(h.label(), "p5");
     EXPECT_FALSE(h.inv_item("letter"));
