@@ -243,6 +243,7 @@ struct Loader {
                 spec->alpha = 0;  // tappable, not drawn over the room's art
             }
             spec->hand_cursor = true;
+            spec->visible = h.boolean_or("visible", true);
             if (r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
             hs.spec = spec;
             r.clips.push_back(spec);
