@@ -23,6 +23,15 @@ using platform::Shape;
 
 namespace {
 
+Look shape_look(Shape shape, std::uint32_t fill, std::uint32_t line = 0x202020, double line_width = 0) {
+    Look l;
+    l.shape = shape;
+    l.fill = fill;
+    l.line = line;
+    l.line_width = line_width;
+    return l;
+}
+
 // Engine controls are placed by their top-left corner (x, y are that corner).
 template <class T>
 std::shared_ptr<T> make_at(const std::string& name, Rect r, Look look = {}) {
@@ -36,8 +45,7 @@ std::shared_ptr<T> make_at(const std::string& name, Rect r, Look look = {}) {
 
 std::shared_ptr<Clip> button(const std::string& name, Rect r, const std::string& caption, std::uint32_t fill,
                              const std::string& symbol = "") {
-    Look l{Shape::round_rect, fill, 0x101010};
-    l.line_width = 2;
+    Look l = shape_look(Shape::round_rect, fill, 0x101010, 2);
     l.caption = caption;
     l.caption_size = 16;
     l.caption_colour = 0xFFFFFF;
@@ -61,7 +69,7 @@ std::shared_ptr<platform::TextField> text(const std::string& name, Rect r, const
 }
 
 std::shared_ptr<Clip> backdrop(const std::string& name, Rect r, std::uint32_t fill) {
-    auto b = make_at<Clip>(name, r, Look{Shape::rect, fill});
+    auto b = make_at<Clip>(name, r, shape_look(Shape::rect, fill));
     b->mouse_enabled = false;
     b->stop();
     return b;
@@ -119,7 +127,6 @@ void GameMc::build_timeline() {
     set_label(kFrameGover, "gover");
     set_label(kFrameEnd, "end");
 
-    auto weak = std::weak_ptr<DisplayObject>();
     set_script(kFrameStart, [this](Clip&) {
         stop();
         auto w = weak_from_this();
@@ -223,7 +230,7 @@ void GameMc::build_play_children() {
         return c;
     }});
     add_span({a, b, [] {
-        auto bar = make_at<Clip>("invMc", {0, 400, 800, 80}, Look{Shape::rect, 0x2a2018, 0x6a5030, 2});
+        auto bar = make_at<Clip>("invMc", {0, 400, 800, 80}, shape_look(Shape::rect, 0x2a2018, 0x6a5030, 2));
         bar->stop();
         auto lb = button("Lbtn", {8, 15, 50, 50}, "", 0xC0A060);
         lb->look.shape = Shape::arrow_left;
@@ -238,7 +245,7 @@ void GameMc::build_play_children() {
         base->mouse_enabled = false;
         for (int i = 0; i < 6; ++i) {
             auto slot = make_at<Clip>("slot" + std::to_string(i), {kSlot0 + kSlotPitch * i - 30, -30, 60, 60},
-                                      Look{Shape::round_rect, 0x3a3028, 0x5a4838, 1});
+                                      shape_look(Shape::round_rect, 0x3a3028, 0x5a4838, 1));
             slot->stop();
             slot->mouse_enabled = false;
             base->add_child(slot);
@@ -251,7 +258,7 @@ void GameMc::build_play_children() {
         return bar;
     }});
     add_span({a, b, [] {
-        auto p = make_at<Clip>("pauseMc", {0, 0, 800, 480}, Look{Shape::rect, 0x000000});
+        auto p = make_at<Clip>("pauseMc", {0, 0, 800, 480}, shape_look(Shape::rect, 0x000000));
         p->alpha = 0.85;
         p->stop();
         p->visible = false;
@@ -261,7 +268,7 @@ void GameMc::build_play_children() {
     }});
     const LevelData* d = &data_;
     add_span({a, b, [this, d] {
-        auto w = make_at<Clip>("walk", {kWalkClosedX, 0, 700, 480}, Look{Shape::rect, 0xEDE3CC, 0x6a5030, 3});
+        auto w = make_at<Clip>("walk", {kWalkClosedX, 0, 700, 480}, shape_look(Shape::rect, 0xEDE3CC, 0x6a5030, 3));
         w->stop();
         auto content = std::make_shared<Clip>("content");
         content->stop();
@@ -282,10 +289,10 @@ void GameMc::build_play_children() {
         auto window = make_at<Clip>("window", {20, 60, 620, 400});
         window->stop();
         window->mouse_enabled = false;
-        auto track = make_at<Clip>("track", {660, 60, 20, 370}, Look{Shape::rect, 0xC8B896});
+        auto track = make_at<Clip>("track", {660, 60, 20, 370}, shape_look(Shape::rect, 0xC8B896));
         track->stop();
         track->mouse_enabled = false;
-        auto thumb = make_at<Clip>("thumb", {650, 60, 40, 30}, Look{Shape::round_rect, 0x6a5030});
+        auto thumb = make_at<Clip>("thumb", {650, 60, 40, 30}, shape_look(Shape::round_rect, 0x6a5030));
         thumb->own_rect = {0, 0, 40, 30};
         thumb->stop();
         auto close = button("closeBtn", {560, 12, 120, 36}, "Close", 0x703030, "close");

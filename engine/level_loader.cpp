@@ -60,7 +60,7 @@ struct Loader {
     std::shared_ptr<const std::string> file;
     std::vector<std::pair<DataNode, std::string>> room_refs;
 
-    std::shared_ptr<ClipSpec> read_node(const DataNode& n, const std::string& room, int parent_frames) {
+    std::shared_ptr<ClipSpec> read_node(const DataNode& n, const std::string& room) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
         n.only_keys({"name", "kind", "at", "look", "looks", "glyphs", "frames", "labels", "on", "alpha", "visible",
                      "hand", "input", "plays", "text", "font_size", "text_colour", "bold", "parts", "data"});
@@ -113,7 +113,7 @@ struct Loader {
         spec->bold = n.boolean_or("bold", false);
         for (auto& p : n["parts"].list()) {
             PartSpec part;
-            part.spec = read_node(p, room, spec->frames);
+            part.spec = read_node(p, room);
             if (p.has("on")) {
                 auto on = p["on"].as_ints();
                 if (on.size() != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
@@ -124,7 +124,6 @@ struct Loader {
             }
             spec->parts.push_back(part);
         }
-        (void)parent_frames;
         if (n.has("kind")) {
             spec->kind = n.str("kind");
             const KindFactory* f = KindRegistry::instance().find(spec->kind);
@@ -220,7 +219,7 @@ struct Loader {
             if (a.has("right")) r.right = a.boolean("right");
         }
         for (auto& c : n["clips"].list()) {
-            auto spec = read_node(c, label, 1);
+            auto spec = read_node(c, label);
             if (r.find_clip(spec->name)) c["name"].fail("two clips named '" + spec->name + "' in room " + label);
             r.clips.push_back(spec);
         }
@@ -258,7 +257,6 @@ struct Loader {
             const ClipSpec* door = r.find_clip(d.clip);
             if (!door) e["clip"].fail("no clip '" + d.clip + "' stands in room " + label);
             DataNode from = e.need("from");
-            long long dummy = 0;
             std::string fs = from.as_string();
             if (!fs.empty() && std::isdigit(static_cast<unsigned char>(fs[0]))) {
                 d.from_frame = from.as_int();
@@ -267,7 +265,6 @@ struct Loader {
                 d.from_label = fs;
                 if (!door->frame_of(fs)) from.fail("clip " + d.clip + " has no frame labelled '" + fs + "'");
             }
-            (void)dummy;
             r.exit_door = d;
         }
         return r;
