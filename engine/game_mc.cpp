@@ -778,6 +778,7 @@ bool GameMc::open_item_view(const DisplayPtr& item) {
     const BoxView& box = *data_.box;
     if (item->name == "boxmc") {
         item->visible = false;
+        zom_mc_ = nullptr;
         if (!v.get("seen1")) {
             // Held first, so the release path puts it back and no second box appears.
             hold();
@@ -795,6 +796,7 @@ bool GameMc::open_item_view(const DisplayPtr& item) {
     }
     int k = member_number(item->name, box.prefix);
     if (k >= 1 && k <= box.size && !v.get(item->name + "_hitted")) {
+        zom_mc_ = nullptr;  // no box item opened this view
         remove_inv_item("boxmc");
         v.set_number(Var::kCframe, current_frame());
         goto_view(box.view);
