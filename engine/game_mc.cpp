@@ -240,18 +240,24 @@ void GameMc::build_play_children() {
         strip->x = kStripX;
         strip->y = kStripY;
         strip->stop();
-        auto base = std::make_shared<Clip>("slots");  // the strip's own first child, never an item
+        auto base = std::make_shared<Clip>("base");  // the strip's own first child, never an item
         base->stop();
         base->mouse_enabled = false;
-        for (int i = 0; i < 6; ++i) {
-            auto slot = make_at<Clip>("slot" + std::to_string(i), {kSlot0 + kSlotPitch * i - 30, -30, 60, 60},
-                                      shape_look(Shape::round_rect, 0x3a3028, 0x5a4838, 1));
-            slot->stop();
-            slot->mouse_enabled = false;
-            base->add_child(slot);
-        }
         strip->add_child(base);
         strip->mask = Rect{kSlot0 - 45, -40, 600, 80};
+        // The six slot frames stay put on the bar while the strip scrolls past them.
+        auto frames = std::make_shared<Clip>("slots");
+        frames->stop();
+        frames->mouse_enabled = false;
+        frames->mouse_children = false;
+        for (int i = 0; i < 6; ++i) {
+            auto slot = make_at<Clip>("slot" + std::to_string(i),
+                                      {kStripX + kSlot0 + kSlotPitch * i - 30, kStripY - 30, 60, 60},
+                                      shape_look(Shape::round_rect, 0x3a3028, 0x5a4838, 1));
+            slot->stop();
+            frames->add_child(slot);
+        }
+        bar->add_child(frames);
         bar->add_child(strip);
         bar->add_child(lb);
         bar->add_child(rb);
