@@ -47,6 +47,7 @@ public:
     static constexpr int kMaxScriptChain = 64;
 
     explicit Clip(std::string n = {}, int total_frames = 1);
+    Clip* as_clip() override { return this; }
 
     // --- timeline data ---
     int total_frames() const { return total_frames_; }

@@ -228,8 +228,6 @@ bool DisplayObject::add_listener(EventType type, const std::string& key, Handler
 
 bool DisplayObject::remove_listener(EventType type, const std::string& key) { return listeners_.remove(type, key); }
 
-Clip* DisplayObject::as_clip() { return dynamic_cast<Clip*>(this); }
-TextField* DisplayObject::as_text() { return dynamic_cast<TextField*>(this); }
 
 void DisplayObject::on_added() {
     if (listeners_.has_any(EventType::added)) {

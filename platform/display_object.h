@@ -117,9 +117,9 @@ public:
     void remove_all_listeners() { listeners_.clear(); }
     void dispatch(Event& e) { listeners_.dispatch(e); }
 
-    // Casts for convenience.
-    Clip* as_clip();
-    TextField* as_text();
+    // Casts for convenience; virtual, since the clock asks every object each frame.
+    virtual Clip* as_clip() { return nullptr; }
+    virtual TextField* as_text() { return nullptr; }
 
 protected:
     // Called after the object was added under a parent.
@@ -141,6 +141,7 @@ class TextField : public DisplayObject {
 public:
     TextField() = default;
     explicit TextField(std::string n) : DisplayObject(std::move(n)) {}
+    TextField* as_text() override { return this; }
     std::string text;
     double font_size = 16;
     std::uint32_t colour = 0x000000;

@@ -59,7 +59,7 @@ DisplayPtr hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
 }
 
 void collect_clips(DisplayObject& o, std::vector<std::weak_ptr<Clip>>& out) {
-    if (auto* c = dynamic_cast<Clip*>(&o)) {
+    if (auto* c = o.as_clip()) {
         if (auto s = std::static_pointer_cast<Clip>(share(c))) out.push_back(s);
     }
     for (const auto& ch : o.children()) collect_clips(*ch, out);
