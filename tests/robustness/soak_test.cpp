@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "engine/game_mc.h"
+#include "engine/level_movie.h"
 #include "engine/var.h"
 #include "robust_rig.h"
 #include "shell/main_clip.h"
@@ -45,11 +47,19 @@ void collect_controls(const DisplayPtr& o, std::vector<DisplayPtr>& out) {
 
 class Soak {
 public:
-    Soak(int level, std::uint32_t seed) : level_(level), rng_(seed) {}
+    // With a playthrough script, the run starts where a random number of the
+    // script's lines lead (deep into the level); without, on the level's first view.
+    Soak(int level, std::uint32_t seed, fs::path script = {}) : level_(level), rng_(seed), script_(std::move(script)) {
+        host_.player().add_command("shot", [](app::ScriptPlayer&, const std::vector<std::string>&) { return std::string(); });
+    }
 
     // "" when every step kept every rule, else what broke, where, and the last steps.
     std::string run(long steps) {
-        if (auto e = robust::run(host_, "app"); !e.empty()) return e;
+        if (!script_.empty()) {
+            start_from_script();
+        } else if (auto e = robust::run(host_, "app"); !e.empty()) {
+            return e;
+        }
         for (long step = 0; step < steps; ++step) {
             step_ = step;
             if (auto e = ensure_in_level(); !e.empty()) return fail(e);
@@ -80,16 +90,33 @@ private:
 
     shell::Main* app() { return host_.shell().main().get(); }
     engine::GameMc* game() {
-        auto* m = app();
-        auto lm = m ? m->level_main() : nullptr;
+        auto& w = host_.player().world();
+        auto lm = w.level_main ? w.level_main() : nullptr;
         return lm ? dynamic_cast<engine::GameMc*>(lm.get()) : nullptr;
     }
     platform::Scheduler& sch() { return host_.scheduler(); }
     platform::Stage& stage() { return host_.stage(); }
 
+    void start_from_script() {
+        std::ifstream in(script_);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::size_t cut = static_cast<std::size_t>(pick(static_cast<int>(lines.size()) + 1));
+        std::string prefix;
+        for (std::size_t i = 0; i < cut; ++i) prefix += lines[i] + "\n";
+        note("first " + std::to_string(cut) + " lines of " + script_.filename().string());
+        // A playthrough line that fails here is the level tests' to report; the soak goes on from there.
+        if (auto f = host_.player().run_text(prefix, script_.string())) note("the script stopped: " + f->message);
+    }
+
     // Random input may leave the level (options panel, back key): go back in, as a player would.
     std::string ensure_in_level() {
         if (!app()) {
+            if (game()) return "";  // a level movie on its own, without the app
+            if (!script_.empty()) {
+                note("movie level-" + std::to_string(level_));
+                return robust::run(host_, "movie \"" + engine::level_movie_path(ESCAPE_DATA_DIR, level_) + "\"");
+            }
             note("app ended; started again");
             if (auto e = robust::run(host_, "app"); !e.empty()) return e;
         }
@@ -205,8 +232,7 @@ private:
 
     std::string check() {
         auto* m = app();
-        if (!m) return "";
-        if (m->progress().coinPoint < 0) return "the coin balance is " + std::to_string(m->progress().coinPoint);
+        if (m && m->progress().coinPoint < 0) return "the coin balance is " + std::to_string(m->progress().coinPoint);
         auto* g = game();
         if (!g) {
             seen_ = nullptr;
@@ -246,6 +272,7 @@ private:
 
     int level_;
     std::mt19937 rng_;
+    fs::path script_;
     app::HeadlessHost host_;
     long step_ = 0;
     int entries_ = 0;
@@ -270,6 +297,37 @@ TEST_P(SoakLevel, RandomInputKeepsEveryRule) {
     EXPECT_EQ(problem, "") << "seed " << seed << " (ESCAPE_SOAK_SEED=" << seed << ")";
 }
 
+// From a random point of the level's scripted playthrough: states a random
+// walk seldom reaches (a full bar, half-solved puzzles, the game over).
+class SoakFromPlaythrough : public ::testing::TestWithParam<int> {};
+
+fs::path playthrough_of(int n) {
+    char prefix[4];
+    std::snprintf(prefix, sizeof prefix, "%02d-", n);
+    for (const auto& d : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels"))
+        if (d.path().filename().string().rfind(prefix, 0) == 0 && fs::exists(d.path() / "playthrough.play"))
+            return d.path() / "playthrough.play";
+    return {};
+}
+
+TEST_P(SoakFromPlaythrough, RandomInputKeepsEveryRule) {
+    fs::path script = playthrough_of(GetParam());
+    if (script.empty()) GTEST_SKIP() << "level " << GetParam() << " has no playthrough script";
+    auto seed = static_cast<std::uint32_t>(env_or("ESCAPE_SOAK_SEED", 20261227));
+    long steps = env_or("ESCAPE_SOAK_STEPS", 500);
+    long runs = std::max<long>(1, steps / 100);  // several cuts of the script, 100 random steps from each
+    auto old = platform::set_log_sink([](platform::LogLevel, const std::string&) {});
+    for (long r = 0; r < runs; ++r) {
+        auto run_seed = seed + static_cast<std::uint32_t>(GetParam() * 1000 + r);
+        Soak soak(GetParam(), run_seed, script);
+        std::string problem = soak.run(100);
+        EXPECT_EQ(problem, "") << "seed " << seed << " run " << r << " (ESCAPE_SOAK_SEED=" << seed << ")";
+        if (!problem.empty()) break;
+        if (r + 1 == runs) std::printf("soak from the script, last run: %s\n", soak.summary().c_str());
+    }
+    platform::set_log_sink(old);
+}
+
 std::vector<int> soaked_levels() {
     std::vector<int> out;
     for (const auto& [n, path] : built_levels())
@@ -277,8 +335,18 @@ std::vector<int> soaked_levels() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SoakLevel, ::testing::ValuesIn(soaked_levels()),
-                         [](const ::testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); });
+std::string level_name(const ::testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, SoakLevel, ::testing::ValuesIn(soaked_levels()), level_name);
+
+std::vector<int> scripted_levels() {
+    std::vector<int> out;
+    for (const auto& [n, path] : built_levels())
+        if (!playthrough_of(n).empty()) out.push_back(n);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SoakFromPlaythrough, ::testing::ValuesIn(scripted_levels()), level_name);
 
 }  // namespace
 }  // namespace robust
