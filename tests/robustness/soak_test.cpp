@@ -249,8 +249,10 @@ private:
             if (var.has_flag(it->name + "_hitted") && var.get(it->name + "_hitted"))
                 return "the bar holds " + it->name + " though it was placed (" + it->name + "_hitted)";
         }
-        // Flags only go from false to true within one game; a new load or play again starts afresh.
-        if (seen_ != g || game_number_ != g->game_number()) {
+        // Flags only go from false to true within one game; a new load, or play
+        // again (which resets them on its way back through the title), starts afresh.
+        bool in_play = g->current_label().rfind("p", 0) == 0;
+        if (seen_ != g || game_number_ != g->game_number() || !in_play) {
             seen_ = g;
             game_number_ = g->game_number();
             flags_.clear();
