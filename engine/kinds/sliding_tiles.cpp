@@ -1,0 +1,457 @@
+// SlidingTiles: a board of cells (or nodes) and tiles b1..bT, one fewer than
+// the cells, so that one cell is free. A tap on a tile slides it into the first
+// free cell next to its own; tiles never jump or swap. After each move the
+// board is checked: when every tile rests on a cell of its own value and the
+// gate holds, "success" goes to the trace, the solved flag is set and the
+// reward run plays (it ends by offering its reward).
+//
+// Boards:
+//   grid   cells m<row><col> (single digits), neighbours tried in the order
+//          row - 1, row + 1, column - 1, column + 1; a step off the grid finds
+//          no cell. The start is read off the layout on every build: each
+//          cell, row by row, takes the first tile whose bounds meet its area
+//          (its child `hitmc`, or the cell itself with `start_area: cell`).
+//          The cell's own state changes the moment a tile leaves; the check
+//          runs 1 ms after the slide ends.
+//          values: running  cell number K in row order has value K, tile bK value K
+//          values: rows     every cell of row r has value r, the cells listed in
+//                           `parking` value 0; tiles by groups of `group` in
+//                           number order (b1..b5 value 1, b6..b10 value 2, ...)
+//   graph  nodes m1..mN with neighbour lists (in search order, symmetric) and
+//          a start node per tile (the art must show each tile on it; set-up
+//          moves none). Node K has value K, tile bK value K. A move is recorded
+//          when the tile arrives, 1 ms after the slide ends, then checked.
+//
+//   - name: door1
+//     kind: SlidingTiles
+//     frames: 17
+//     data:
+//       board: grid                 # grid | graph
+//       values: running             # grid: running (default) | rows
+//       # parking: [m53]            # rows: cells of value 0
+//       # group: 5                  # rows: tiles per value
+//       start_area: marker          # grid: marker (default, the cell's hitmc) | cell
+//       # neighbours: [[2, 3], ...] # graph: per node m1..mN
+//       # start_nodes: [2, 10, ...] # graph: the node each tile starts on
+//       move_ms: 100                # the slide's length (default 100)
+//       gate: [check10]             # optional
+//       solved: code_puzz1
+//       run: {input_off: 2, input_on: 16, last: 17}   # behind a front stage: from 3
+//       ending: {offer: key1}
+//       front: {prefix: icon, size: 3}                # optional: behind a front stage
+//
+// The loader works the start out as set-up will and refuses a layout where a
+// tile meets no cell or two, a cell is met by two tiles, the number of free
+// cells is not one, or (running values on a full rectangle) the tiles cannot
+// be slid into order at all.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/game_ops.h"
+#include "engine/kind.h"
+#include "engine/reward_run.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+
+namespace engine {
+namespace {
+
+struct SlideData {
+    bool grid = true;
+    bool start_on_cell = false;          // grid: the cell's own bounds, not its hitmc
+    int tiles = 0;
+    std::vector<std::string> cells{""};  // index 1..M: grid in row order, graph m1..mN
+    std::vector<int> cell_value{0};
+    std::vector<int> tile_value{0};
+    std::vector<std::vector<int>> neighbours{{}};  // per cell, in search order
+    std::vector<int> start_nodes{0};               // graph
+    std::int64_t move_ms = 100;
+    std::vector<std::string> gate;
+    std::string solved;
+    int puzzle_frame = 1;
+    int run_from = 2;
+};
+
+struct SlideState {
+    std::vector<int> pos;       // per tile, its cell index
+    std::vector<int> occupant;  // per cell, its tile (0: free)
+    bool moved = false;         // a slide is under way
+};
+
+std::string tile(int k) { return "b" + std::to_string(k); }
+
+DataNode part_node(const KindBuild& b, const std::string& name) {
+    for (const DataNode& p : b.node["parts"].list())
+        if (p.str_or("name", "") == name) return p;
+    return b.node;
+}
+
+platform::DisplayObject* alive(const std::weak_ptr<platform::DisplayObject>& weak,
+                               std::shared_ptr<platform::DisplayObject>& hold) {
+    hold = weak.lock();
+    return hold.get();
+}
+
+// Per cell, the tiles whose bounds meet its start area; per tile, the cells.
+struct Claims {
+    std::vector<std::vector<int>> cell_tiles;
+    std::vector<std::vector<int>> tile_cells;
+};
+
+Claims claims_of(const SlideData& d, const std::vector<platform::DisplayPtr>& tiles,
+                 const std::vector<platform::DisplayPtr>& cells) {
+    Claims c;
+    c.cell_tiles.assign(d.cells.size(), {});
+    c.tile_cells.assign(d.tiles + 1, {});
+    for (std::size_t ci = 1; ci < d.cells.size(); ++ci) {
+        if (!cells[ci]) continue;
+        platform::DisplayPtr area = (d.grid && !d.start_on_cell) ? cells[ci]->child("hitmc") : cells[ci];
+        if (!area) continue;
+        for (int k = 1; k <= d.tiles; ++k) {
+            if (!tiles[k] || !tiles[k]->hit_test_object(*area)) continue;
+            c.cell_tiles[ci].push_back(k);
+            c.tile_cells[k].push_back(static_cast<int>(ci));
+        }
+    }
+    return c;
+}
+
+class SlidingPuzzle {
+public:
+    SlidingPuzzle(LevelContext* ctx, std::shared_ptr<const SlideData> d) : ctx_(ctx), d_(std::move(d)) {}
+
+    // Set-up on the puzzle frame, on every build: the board starts as drawn.
+    void set_up(platform::Clip& clip) const {
+        clip.stop();
+        if (ctx_->var.get(d_->solved)) {
+            clip.goto_and_stop("end");
+            return;
+        }
+        auto s = std::make_shared<SlideState>();
+        s->pos.assign(d_->tiles + 1, 0);
+        s->occupant.assign(d_->cells.size(), 0);
+        std::weak_ptr<platform::DisplayObject> weak = clip.self();
+        const SlidingPuzzle self = *this;
+        std::vector<platform::DisplayPtr> tiles(d_->tiles + 1), cells(d_->cells.size());
+        for (int k = 1; k <= d_->tiles; ++k) {
+            tiles[k] = clip.child(tile(k));
+            if (!tiles[k]) continue;
+            tiles[k]->hand_cursor = true;
+            tiles[k]->add_listener(platform::EventType::press, "fun1",
+                                   [self, weak, s, k](platform::Event&) { self.fun1(weak, s, k); });
+        }
+        for (std::size_t c = 1; c < d_->cells.size(); ++c) cells[c] = clip.child(d_->cells[c]);
+        if (d_->grid) {
+            // hit_fun: each cell, in row order, takes the first tile over its area.
+            Claims claims = claims_of(*d_, tiles, cells);
+            for (std::size_t c = 1; c < d_->cells.size(); ++c)
+                for (int k : claims.cell_tiles[c]) {
+                    if (s->pos[k] != 0) continue;
+                    s->pos[k] = static_cast<int>(c);
+                    s->occupant[c] = k;
+                    break;
+                }
+        } else {
+            for (int k = 1; k <= d_->tiles; ++k) {
+                s->pos[k] = d_->start_nodes[k];
+                s->occupant[d_->start_nodes[k]] = k;
+            }
+        }
+    }
+
+private:
+    // fun1 and move_fun: slide the tile into its first free neighbour, if any.
+    void fun1(const std::weak_ptr<platform::DisplayObject>& weak, const std::shared_ptr<SlideState>& s, int k) const {
+        if (ctx_->var.get(d_->solved) || s->moved) return;
+        std::shared_ptr<platform::DisplayObject> hold;
+        platform::DisplayObject* clip = alive(weak, hold);
+        if (!clip) return;
+        const int from = s->pos[k];
+        if (from == 0) return;  // a tile the layout put on no cell never moves
+        int to = 0;
+        for (int n : d_->neighbours[from])
+            if (s->occupant[n] == 0) {
+                to = n;
+                break;
+            }
+        if (to == 0) return;
+        auto t = clip->child(tile(k));
+        auto a = clip->child(d_->cells[from]);
+        auto c = clip->child(d_->cells[to]);
+        if (!t || !a || !c) return;
+        // The tile keeps its place within the cell, as the art drew it.
+        platform::TweenSpec slide;
+        slide.to = {{platform::Prop::x, t->x + c->x - a->x}, {platform::Prop::y, t->y + c->y - a->y}};
+        slide.duration_ms = d_->move_ms;
+        ctx_->tween(t, slide);
+        if (d_->grid) record(*s, k, from, to);
+        s->moved = true;
+        const SlidingPuzzle self = *this;
+        const bool grid = d_->grid;
+        // The delay outlives the view: a board left mid-move is still checked.
+        ctx_->delay(d_->move_ms + 1, [self, weak, s, k, from, to, grid] {
+            if (!grid) record(*s, k, from, to);
+            s->moved = false;
+            self.check_fun(weak, *s);
+        });
+    }
+
+    static void record(SlideState& s, int k, int from, int to) {
+        s.occupant[from] = 0;
+        s.pos[k] = to;
+        s.occupant[to] = k;
+    }
+
+    void check_fun(const std::weak_ptr<platform::DisplayObject>& weak, const SlideState& s) const {
+        for (int k = 1; k <= d_->tiles; ++k)
+            if (s.pos[k] == 0 || d_->cell_value[s.pos[k]] != d_->tile_value[k]) return;
+        if (!gate_holds(d_->gate, ctx_->var) || ctx_->var.get(d_->solved)) return;
+        platform::log_info("success");
+        std::shared_ptr<platform::DisplayObject> hold;
+        platform::DisplayObject* obj = alive(weak, hold);
+        platform::Clip* clip = obj ? obj->as_clip() : nullptr;
+        if (clip)
+            solve(*clip, "", d_->solved, d_->run_from, *ctx_);
+        else
+            ctx_->var.set(d_->solved);  // the discarded board shows nothing; the next build opens on "end"
+    }
+
+    LevelContext* ctx_;
+    std::shared_ptr<const SlideData> d_;
+};
+
+platform::DisplayPtr build_alone(const ClipSpec& spec, const platform::DisplayPtr& root) {
+    auto obj = spec.build({0, 0});
+    root->add_child(obj);  // enters frame 1, building its own parts
+    return obj;
+}
+
+// A full rectangle of running values can reach order only when the tiles'
+// permutation has the parity of the free cell's distance from its home.
+bool running_start_solvable(const SlideData& d, const std::vector<int>& pos,
+                            const std::vector<std::pair<int, int>>& rc) {
+    const int m = static_cast<int>(d.cells.size()) - 1;
+    std::vector<int> perm(m + 1, 0);  // cell -> what stands on it: tile k, or m for the free cell
+    std::vector<bool> taken(m + 1, false);
+    for (int k = 1; k <= d.tiles; ++k) {
+        perm[pos[k]] = k;
+        taken[pos[k]] = true;
+    }
+    int free_cell = 0;
+    for (int c = 1; c <= m; ++c)
+        if (!taken[c]) free_cell = c, perm[c] = m;
+    int transpositions = 0;
+    std::vector<bool> seen(m + 1, false);
+    for (int c = 1; c <= m; ++c) {
+        if (seen[c]) continue;
+        int len = 0;
+        for (int x = c; !seen[x]; x = perm[x]) seen[x] = true, ++len;
+        transpositions += len - 1;
+    }
+    const int dist = std::abs(rc[free_cell].first - rc[m].first) + std::abs(rc[free_cell].second - rc[m].second);
+    return transpositions % 2 == dist % 2;
+}
+
+void check_start(const KindBuild& b, const SlideData& d, bool running_rectangle,
+                 const std::vector<std::pair<int, int>>& rc) {
+    auto root = std::make_shared<platform::DisplayObject>("layout");
+    std::vector<platform::DisplayPtr> tiles(d.tiles + 1), cells(d.cells.size());
+    for (int k = 1; k <= d.tiles; ++k) tiles[k] = build_alone(*b.spec.find_part(tile(k))->spec, root);
+    for (std::size_t c = 1; c < d.cells.size(); ++c) cells[c] = build_alone(*b.spec.find_part(d.cells[c])->spec, root);
+    Claims claims = claims_of(d, tiles, cells);
+    std::vector<int> pos(d.tiles + 1, 0);
+    if (d.grid) {
+        for (std::size_t c = 1; c < d.cells.size(); ++c)
+            if (claims.cell_tiles[c].size() > 1)
+                part_node(b, d.cells[c]).fail("cell " + d.cells[c] + " is met by " +
+                                              std::to_string(claims.cell_tiles[c].size()) +
+                                              " tiles; each cell holds at most one");
+        for (int k = 1; k <= d.tiles; ++k) {
+            if (claims.tile_cells[k].size() != 1)
+                part_node(b, tile(k)).fail("tile " + tile(k) + " meets " + std::to_string(claims.tile_cells[k].size()) +
+                                           " cells at the start; it must stand on exactly one");
+            pos[k] = claims.tile_cells[k][0];
+        }
+        if (running_rectangle && !running_start_solvable(d, pos, rc))
+            b.node.fail("the tiles as laid out can never be slid into order (swap two tiles in the layout)");
+    } else {
+        for (int k = 1; k <= d.tiles; ++k) {
+            const auto& met = claims.tile_cells[k];
+            if (std::find(met.begin(), met.end(), d.start_nodes[k]) == met.end())
+                part_node(b, tile(k)).fail("tile " + tile(k) + " must be laid out over its start node " +
+                                           d.cells[d.start_nodes[k]]);
+        }
+    }
+}
+
+void read_grid(KindBuild& b, SlideData& d, bool& running_rectangle, std::vector<std::pair<int, int>>& rc) {
+    const DataNode& data = b.data;
+    std::map<std::pair<int, int>, int> at;
+    rc.assign(1, {0, 0});
+    for (int r = 1; r <= 9; ++r)
+        for (int c = 1; c <= 9; ++c) {
+            const std::string name = "m" + std::to_string(r) + std::to_string(c);
+            if (!b.spec.part_on_frame(name, d.puzzle_frame)) continue;
+            d.cells.push_back(name);
+            rc.push_back({r, c});
+            at[{r, c}] = static_cast<int>(d.cells.size()) - 1;
+        }
+    const int m = static_cast<int>(d.cells.size()) - 1;
+    if (m < 2) b.node.fail("a sliding grid needs cells m<row><col> on frame " + std::to_string(d.puzzle_frame));
+    d.neighbours.assign(m + 1, {});
+    const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int i = 1; i <= m; ++i)
+        for (const auto& o : offsets) {
+            auto it = at.find({rc[i].first + o[0], rc[i].second + o[1]});
+            if (it != at.end()) d.neighbours[i].push_back(it->second);
+        }
+
+    const std::string area = data.str_or("start_area", "marker");
+    if (area != "marker" && area != "cell") data["start_area"].fail("start_area is marker or cell");
+    d.start_on_cell = area == "cell";
+    if (!d.start_on_cell)
+        for (int i = 1; i <= m; ++i)
+            if (!b.spec.find_part(d.cells[i])->spec->find_part("hitmc"))
+                part_node(b, d.cells[i]).fail("grid cell " + d.cells[i] + " needs a part hitmc");
+
+    const std::string values = data.str_or("values", "running");
+    if (values == "running") {
+        for (const char* k : {"parking", "group"})
+            if (data.has(k)) data[k].fail("running values have no " + std::string(k));
+        for (int i = 1; i <= m; ++i) d.cell_value.push_back(i);
+        for (int k = 1; k <= d.tiles; ++k) d.tile_value.push_back(k);
+        int rows = 0, cols = 0;
+        for (int i = 1; i <= m; ++i) rows = std::max(rows, rc[i].first), cols = std::max(cols, rc[i].second);
+        running_rectangle = rows * cols == m && rows >= 2 && cols >= 2;
+    } else if (values == "rows") {
+        std::set<std::string> parking;
+        for (const auto& p : data.strings_or_empty("parking")) {
+            if (std::find(d.cells.begin(), d.cells.end(), p) == d.cells.end())
+                data["parking"].fail("no cell " + p + " on the board");
+            parking.insert(p);
+        }
+        const int group = data.integer("group");
+        if (group < 1) data["group"].fail("a group holds at least one tile");
+        for (int i = 1; i <= m; ++i) d.cell_value.push_back(parking.count(d.cells[i]) ? 0 : rc[i].first);
+        std::map<int, int> cells_of;
+        for (int i = 1; i <= m; ++i) ++cells_of[d.cell_value[i]];
+        for (int k = 1; k <= d.tiles; ++k) d.tile_value.push_back((k - 1) / group + 1);
+        std::map<int, int> tiles_of;
+        for (int k = 1; k <= d.tiles; ++k) ++tiles_of[d.tile_value[k]];
+        for (const auto& [v, n] : tiles_of)
+            if (cells_of[v] != n)
+                data["group"].fail(std::to_string(n) + " tiles of value " + std::to_string(v) + " but " +
+                                   std::to_string(cells_of[v]) + " cells in row " + std::to_string(v));
+    } else {
+        data["values"].fail("values is running or rows");
+    }
+}
+
+void read_graph(KindBuild& b, SlideData& d) {
+    const DataNode& data = b.data;
+    auto lists = data.need("neighbours").list();
+    const int m = static_cast<int>(lists.size());
+    if (m != d.tiles + 1)
+        data["neighbours"].fail("one neighbour list per node, and one node more than tiles: " + std::to_string(d.tiles + 1));
+    for (int n = 1; n <= m; ++n) {
+        const std::string name = "m" + std::to_string(n);
+        if (!b.spec.part_on_frame(name, d.puzzle_frame))
+            b.node.fail("a sliding graph needs nodes m1..m" + std::to_string(m) + " on frame " +
+                        std::to_string(d.puzzle_frame));
+        d.cells.push_back(name);
+        d.cell_value.push_back(n);
+    }
+    d.neighbours.assign(m + 1, {});
+    for (int n = 1; n <= m; ++n)
+        for (int nb : lists[n - 1].as_ints()) {
+            if (nb < 1 || nb > m || nb == n)
+                lists[n - 1].fail("a neighbour of m" + std::to_string(n) + " is another node 1.." + std::to_string(m));
+            d.neighbours[n].push_back(nb);
+        }
+    for (int n = 1; n <= m; ++n)
+        for (int nb : d.neighbours[n]) {
+            const auto& back = d.neighbours[nb];
+            if (std::find(back.begin(), back.end(), n) == back.end())
+                lists[n - 1].fail("m" + std::to_string(n) + " lists m" + std::to_string(nb) + " but not the reverse");
+        }
+    auto nodes = data.ints("start_nodes");
+    if (static_cast<int>(nodes.size()) != d.tiles) data["start_nodes"].fail("one start node per tile");
+    std::set<int> used;
+    for (int n : nodes) {
+        if (n < 1 || n > m) data["start_nodes"].fail("start nodes are 1.." + std::to_string(m));
+        if (!used.insert(n).second) data["start_nodes"].fail("two tiles start on node m" + std::to_string(n));
+        d.start_nodes.push_back(n);
+    }
+    for (int k = 1; k <= d.tiles; ++k) d.tile_value.push_back(k);
+}
+
+void build_sliding_tiles(KindBuild& b) {
+    b.data.only_keys({"board", "values", "parking", "group", "start_area", "neighbours", "start_nodes", "move_ms",
+                      "gate", "solved", "run", "ending", "front"});
+    auto d = std::make_shared<SlideData>();
+    const std::string board = b.data.str("board");
+    if (board != "grid" && board != "graph") b.data["board"].fail("board is grid or graph");
+    d->grid = board == "grid";
+
+    const bool front = b.data.has("front");
+    if (front) {
+        DataNode f = b.data["front"];
+        f.only_keys({"prefix", "size"});
+        const std::string prefix = f.str("prefix");
+        const int size = f.integer("size");
+        if (size < 1) f["size"].fail("a front stage holds at least one slot");
+        for (int k = 1; k <= size; ++k) {
+            b.require_part(prefix + std::to_string(k), 1);
+            b.flag(f, prefix + std::to_string(k) + "_hitted");
+        }
+        d->puzzle_frame = 2;
+        install_panel_stage(b.spec, prefix, size, b.level);
+    }
+
+    while (b.spec.part_on_frame(tile(d->tiles + 1), d->puzzle_frame)) ++d->tiles;
+    if (d->tiles < 1) b.node.fail("sliding tiles need tiles b1..bT on frame " + std::to_string(d->puzzle_frame));
+
+    bool running_rectangle = false;
+    std::vector<std::pair<int, int>> rc;
+    if (d->grid) {
+        for (const char* k : {"neighbours", "start_nodes"})
+            if (b.data.has(k)) b.data[k].fail("a grid board has no " + std::string(k));
+        read_grid(b, *d, running_rectangle, rc);
+        const int free_cells = static_cast<int>(d->cells.size()) - 1 - d->tiles;
+        if (free_cells != 1)
+            b.node.fail(std::to_string(d->cells.size() - 1) + " cells for " + std::to_string(d->tiles) +
+                        " tiles; a sliding board has exactly one cell more than tiles");
+    } else {
+        for (const char* k : {"values", "parking", "group", "start_area"})
+            if (b.data.has(k)) b.data[k].fail("a graph board has no " + std::string(k));
+        read_graph(b, *d);
+    }
+
+    const int move_ms = b.data.integer_or("move_ms", 100);
+    if (move_ms < 1 || move_ms > 5000) b.data["move_ms"].fail("move_ms is 1 to 5000");
+    d->move_ms = move_ms;
+    d->gate = b.flags(b.data["gate"]);
+    d->solved = b.flag(b.data["solved"], b.data.str("solved"));
+    check_start(b, *d, running_rectangle, rc);
+
+    RunFrames defaults;
+    defaults.from = front ? 3 : 2;
+    RewardRun run = read_reward_run(b, defaults, true);
+    if (run.frames.from <= d->puzzle_frame) b.data["run"].fail("the run must start after the board's frame");
+    if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())
+        b.data["ending"].fail("sliding tiles end by offering their reward: {offer: item}");
+    d->run_from = run.frames.from;
+    install_reward_run(b.spec, run, b.level);
+
+    SlidingPuzzle puzzle(&b.level, d);
+    b.spec.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+}
+
+}  // namespace
+}  // namespace engine
+
+ESCAPE_KIND_FILE(sliding_tiles) { registry.add("SlidingTiles", engine::build_sliding_tiles); }
