@@ -2,6 +2,7 @@
 //   cold_start/headless       from nothing to the main page on the virtual clock
 //                             (a returning player's store; the splash's own
 //                             length passes on the virtual clock, so it is left out)
+//   cold_start/process        the same as a process of its own (escape-play)
 //   peak_memory/window_app    the window app on a virtual X display with the
 //                             largest level movie open, measured as the peak
 //                             resident size of its process (MB)
@@ -33,6 +34,25 @@ fs::path temp_folder(const std::string& what) {
     return mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
 }
 
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+            bool quiet) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const auto& [k, v] : env) {
+        if (v.empty()) unsetenv(k.c_str());
+        else setenv(k.c_str(), v.c_str(), 1);
+    }
+    if (quiet) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
 void BM_ColdStart(benchmark::State& state) {
     fs::path saves = temp_folder("saves");
     {
@@ -59,6 +79,28 @@ void BM_ColdStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStart)->Name("cold_start/headless")->Unit(benchmark::kMillisecond);
 
+#ifdef ESCAPE_PLAY_APP
+// The same as a process of its own: loading the program and its libraries,
+// the start, the main page, and the exit.
+void BM_ColdStartProcess(benchmark::State& state) {
+    fs::path dir = temp_folder("process");
+    fs::path script = dir / "to-main-page.play";
+    std::ofstream(script) << "app \"" << (dir / "saves").string() << "\"\nwait 8000\nexpect screen mainpage\n";
+    for (auto _ : state) {
+        pid_t p = spawn({ESCAPE_PLAY_APP, script.string()}, {}, true);
+        int status = 0;
+        waitpid(p, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("escape-play did not reach the main page");
+            break;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_ColdStartProcess)->Name("cold_start/process")->Unit(benchmark::kMillisecond);
+#endif
+
 #ifdef ESCAPE_WINDOW_APP
 // The largest level movie file: the most to hold in memory.
 std::string largest_level() {
@@ -73,25 +115,6 @@ std::string largest_level() {
         }
     }
     return best;
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
-            bool quiet) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const auto& [k, v] : env) {
-        if (v.empty()) unsetenv(k.c_str());
-        else setenv(k.c_str(), v.c_str(), 1);
-    }
-    if (quiet) {
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
 }
 
 // The process's resident anonymous memory (heap, stacks, buffers) in MB.
