@@ -96,6 +96,9 @@ void Main::spinclose_btfun1() {
 }
 
 void Main::spinOpen() {
+    // One spin a day: the gift tile may have hooked the wheel again while it
+    // turned, but once today's spin has paid the wheel no longer turns.
+    if (!gift_available()) return;
     auto wheel = find_clip("spinPanel.spinbt");
     if (!wheel) return;
     wheel->goto_and_play(2);

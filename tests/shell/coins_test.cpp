@@ -135,6 +135,29 @@ TEST(DailySpin, PaysTenAtTheEndOfTheTurnOncePerDay) {
     EXPECT_EQ(r.clip("purchasepanel.mc1")->current_frame(), 1);
 }
 
+TEST(DailySpin, TappingTheGiftTileAgainWhileTheWheelTurnsDoesNotGiveASecondSpin) {
+    Rig r;
+    r.svc.day = 5;
+    r.start();
+    r.to_level_select();
+    r.tap("earn_bt");
+    r.tap("purchasepanel.mc1");
+    r.tap("spinPanel.spinbt");
+    // The gift tile still shows beside the spin panel; the gift is not yet taken.
+    auto tile = r.find("purchasepanel.mc1")->stage_bounds();
+    platform::Point beside{tile.x + 10, tile.centre().y};
+    ASSERT_EQ(r.stage->hit(beside).get(), r.find("purchasepanel.mc1").get());
+    r.stage->pointer_down(beside);
+    r.stage->pointer_up(beside);
+    r.wait(1000);
+    EXPECT_EQ(r.coins(), 20);
+    r.tap("spinPanel.spinbt");  // today's spin is taken: the wheel no longer turns
+    r.wait(1000);
+    EXPECT_EQ(r.coins(), 20);
+    EXPECT_EQ(r.saved_int("coinPoint"), 20);
+    EXPECT_EQ(r.clip("spinPanel.spinbt")->current_frame(), 11);
+}
+
 TEST(OffersPanel, ShareTilesShowTheirFlagsAndDoNothing) {
     Rig r;
     r.seed("isTwitterAvaiable", true);
