@@ -103,7 +103,12 @@ TEST(FailingWrites, AreLoggedTheGameGoesOnAndTheNextSaveWritesEverything) {
     for (const auto& fault : kFaults) {
         TempDir tmp("failing-write");
         fs::path data = make_data_dir(tmp.path());
-        if (geteuid() == 0) ASSERT_EQ(chown(tmp.path().c_str(), kNobody, kNobody), 0);
+        if (geteuid() == 0) {
+            // The unprivileged child must read the data and write beside it, whatever the umask.
+            ASSERT_EQ(chown(tmp.path().c_str(), kNobody, kNobody), 0);
+            for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+                ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+        }
         fs::path saves = tmp.path() / "saves";
         EXPECT_EQ(in_child([&] { return buy_through_fault(data, saves, fault); }), "") << fault.name;
     }
