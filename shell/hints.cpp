@@ -113,6 +113,12 @@ void Main::hintfuncomman() {
 
 void Main::walkthrough_Func() {
     if (auto p = find("optionPanel")) p->visible = false;
+    // A level whose video page is not configured has no walkthrough to sell.
+    if (lev_ < 1 || lev_ > kLevels || settings_.walkthroughs[static_cast<std::size_t>(lev_)].empty()) {
+        platform::log_info("links: no address for the walkthrough video of level " + std::to_string(lev_) +
+                           "; nothing sold");
+        return;
+    }
     Updatefun();
     auto box = find("walkpanel");
     if (!box) return;

@@ -369,6 +369,18 @@ TEST_F(Hints, WalkthroughCostsFortyOnceAndCompletedLevelsOpenFree) {
     }
 }
 
+TEST_F(Hints, ALevelWithoutAWalkthroughAddressSellsNoWalkthrough) {
+    r.settings.walkthroughs[1].clear();  // refused or missing in the settings
+    enter_level(40);
+    r.tap("walkBtn");
+    EXPECT_FALSE(r.find("walkpanel")->visible);
+    if (r.find("walkpanel")->visible) r.tap("walkpanel.opt.btnok");
+    EXPECT_EQ(r.coins(), 40);
+    EXPECT_FALSE(r.main->progress().Walkthrough[1]);
+    EXPECT_TRUE(r.svc.opened.empty());
+    EXPECT_TRUE(r.logged("no address for the walkthrough video of level 1"));
+}
+
 TEST_F(Hints, TheWalkthroughButtonClosesTheOptionsPanelFirst) {
     enter_level(0);
     r.tap("optionbt.mc.Menu_bt");
