@@ -492,7 +492,11 @@ void GameMc::room_script(int frame) {
     show("left_btn", left);
     show("right_btn", right);
     show("back_btn", back);
-    if (room->type == RoomType::item_view) {
+    // A view the level ends in (close: none) shows no close button.
+    bool closable = true;
+    for (const auto& iv : data_.item_views)
+        if (iv.view == room->label && iv.close == CloseKind::none) closable = false;
+    if (room->type == RoomType::item_view && closable) {
         if (auto c = find("closebtn")) {
             c->visible = true;
             c->add_listener(EventType::click, "close_fun", [this](Event&) { close_fun(); });

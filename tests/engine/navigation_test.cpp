@@ -195,3 +195,25 @@ TEST_F(Nav, BoxViewCarriesTheBoxBetweenViewAndBar) {
     EXPECT_TRUE(box->visible);
     EXPECT_EQ(h.game().inventory().size(), 1u);
 }
+
+TEST(NavEndView, AViewTheLevelEndsInShowsNoCloseButton) {
+    std::string text = read_text(fixture_path("engine.yaml"));
+    const std::string entry = "{item: bag, view: p10, close: reshow}";
+    text.replace(text.find(entry), entry.size(), "{item: bag, view: p10, close: none}");
+    Host h;
+    ASSERT_EQ(h.load_text(text), "");
+    h.start_play();
+    h.tap("mv1");
+    h.take("h1.bag");
+    auto bag = h.inv_item("bag");
+    ASSERT_TRUE(bag);
+    platform::Point at = h.centre(bag);
+    h.stage->pointer_move(at);
+    h.stage->pointer_down(at);
+    h.stage->pointer_up(at);
+    EXPECT_EQ(h.label(), "p10");
+    EXPECT_FALSE(h.shown("closebtn"));
+    EXPECT_FALSE(h.shown("back_btn"));
+    EXPECT_FALSE(h.shown("left_btn"));
+    EXPECT_FALSE(h.shown("right_btn"));
+}
