@@ -39,10 +39,12 @@ status=0
 for t in "${TARGETS[@]}"; do
   corpus="$BUILD/corpus/$t"
   mkdir -p "$corpus"
+  dict=()
+  [ -f "fuzz/${t#fuzz_}.dict" ] && dict=(-dict="fuzz/${t#fuzz_}.dict")
   echo "== $t for ${SECONDS_EACH}s"
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$BUILD/fuzz/$t" "$corpus" "$SEEDS/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$t-" 2>"$BUILD/$t.log"; then
+      -max_len=65536 "${dict[@]}" -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$t-" 2>"$BUILD/$t.log"; then
     echo "FAIL $t: crash input in $BUILD/crashes/ (log: $BUILD/$t.log)"
     grep -E "ERROR|SUMMARY|probe:|runtime error" "$BUILD/$t.log" | head -20 || true
     status=1
