@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/log.h"
 #include "platform/services.h"
@@ -155,7 +156,8 @@ Settings load_settings(const std::filesystem::path& shipped, const std::filesyst
         apply_settings_text(s, text.str(), p.string());
     };
     read(shipped, true);
-    if (!user.empty() && std::filesystem::exists(user)) read(user, false);
+    std::error_code ec;
+    if (!user.empty() && std::filesystem::exists(user, ec)) read(user, false);
     validate_settings(s);
     return s;
 }

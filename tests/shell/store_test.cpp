@@ -304,6 +304,13 @@ TEST_F(StoreTest, AUserFileWinsKeyByKeyAndMayEmptyTheReachabilityAddress) {
     auto t = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", user);
     EXPECT_FALSE(t.reachability_address.empty());
     EXPECT_TRUE(logged("user.yaml"));
+    // A user file that cannot even be looked at (a name too long, a folder
+    // that may not be searched) is skipped like a missing one.
+    auto unreachable = dir / std::string(300, 'x') / "settings.yaml";
+    shell::Settings u;
+    EXPECT_NO_THROW(u = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml",
+                                             unreachable));
+    EXPECT_FALSE(u.reachability_address.empty());
 }
 
 }  // namespace
