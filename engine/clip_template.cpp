@@ -1,4 +1,4 @@
-#include "engine/clip_spec.h"
+#include "engine/clip_template.h"
 
 namespace engine {
 
@@ -11,34 +11,34 @@ void place_centred(platform::DisplayObject& obj, const platform::Rect& at, platf
     obj.own_rect = {-at.w / 2, -at.h / 2, at.w, at.h};
 }
 
-std::optional<int> ClipSpec::frame_of(const std::string& label) const {
+std::optional<int> ClipTemplate::frame_of(const std::string& label) const {
     for (const auto& [f, l] : labels)
         if (l == label) return f;
     return std::nullopt;
 }
 
-const PartSpec* ClipSpec::find_part(const std::string& part_name, bool deep) const {
+const PartTemplate* ClipTemplate::find_part(const std::string& part_name, bool deep) const {
     for (const auto& p : parts)
-        if (p.spec->name == part_name) return &p;
+        if (p.tmpl->name == part_name) return &p;
     if (deep)
         for (const auto& p : parts)
-            if (auto* f = p.spec->find_part(part_name, true)) return f;
+            if (auto* f = p.tmpl->find_part(part_name, true)) return f;
     return nullptr;
 }
 
-PartSpec* ClipSpec::find_part(const std::string& part_name, bool deep) {
-    return const_cast<PartSpec*>(static_cast<const ClipSpec*>(this)->find_part(part_name, deep));
+PartTemplate* ClipTemplate::find_part(const std::string& part_name, bool deep) {
+    return const_cast<PartTemplate*>(static_cast<const ClipTemplate*>(this)->find_part(part_name, deep));
 }
 
-bool ClipSpec::part_on_frame(const std::string& part_name, int frame) const {
+bool ClipTemplate::part_on_frame(const std::string& part_name, int frame) const {
     for (const auto& p : parts) {
         int last = p.last > 0 ? p.last : frames;
-        if (p.spec->name == part_name && p.first <= frame && frame <= last) return true;
+        if (p.tmpl->name == part_name && p.first <= frame && frame <= last) return true;
     }
     return false;
 }
 
-DisplayPtr ClipSpec::build(platform::Point parent_origin) const {
+DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
     DisplayPtr obj;
     if (is_text) {
         auto t = std::make_shared<platform::TextField>(name);
@@ -71,7 +71,7 @@ DisplayPtr ClipSpec::build(platform::Point parent_origin) const {
         platform::Point mine = origin();
         for (const auto& p : parts) {
             int last = p.last > 0 ? p.last : frames;
-            c->add_span({p.first, last, builder_of(p.spec, mine)});
+            c->add_span({p.first, last, builder_of(p.tmpl, mine)});
         }
         if (!plays) c->stop();
         obj = c;
@@ -88,8 +88,8 @@ DisplayPtr ClipSpec::build(platform::Point parent_origin) const {
     return obj;
 }
 
-platform::ChildBuilder ClipSpec::builder_of(std::shared_ptr<const ClipSpec> spec, platform::Point parent_origin) {
-    return [spec, parent_origin]() { return spec->build(parent_origin); };
+platform::ChildBuilder ClipTemplate::builder_of(std::shared_ptr<const ClipTemplate> tmpl, platform::Point parent_origin) {
+    return [tmpl, parent_origin]() { return tmpl->build(parent_origin); };
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A clip as level data describes it: name, layout, look, frames, labels,
 // per-frame looks, child parts on frame spans, and the frame scripts a kind
-// adds. One spec builds a fresh clip every time its room view is entered.
+// adds. One template builds a fresh clip every time its room view is entered.
 //
 // Coordinates: every node's `at` is its rectangle [x, y, w, h] in its parent's
 // space measured from the parent's top-left corner (a room's parent is the
@@ -20,15 +20,15 @@
 
 namespace engine {
 
-struct ClipSpec;
+struct ClipTemplate;
 
-struct PartSpec {
-    std::shared_ptr<ClipSpec> spec;
+struct PartTemplate {
+    std::shared_ptr<ClipTemplate> tmpl;
     int first = 1;   // frame span on the parent's timeline
     int last = 0;    // 0: to the parent's last frame
 };
 
-struct ClipSpec {
+struct ClipTemplate {
     std::string name;
     std::string kind;        // "" for plain art and named parts
     int line = 0;            // where it was declared, for messages
@@ -55,7 +55,7 @@ struct ClipSpec {
     std::map<int, std::string> labels;
     std::map<int, std::vector<platform::FrameScript>> scripts;  // run in order on arrival
     bool plays = false;  // plain clips stop on frame 1 unless they play
-    std::vector<PartSpec> parts;
+    std::vector<PartTemplate> parts;
     // Run after the clip is made and before it is added (and enters frame 1).
     std::vector<std::function<void(platform::Clip&)>> on_built;
 
@@ -63,8 +63,8 @@ struct ClipSpec {
     void add_script(int frame, platform::FrameScript script) { scripts[frame].push_back(std::move(script)); }
     std::optional<int> frame_of(const std::string& label) const;
     // Finds a part by name (recursively when `deep`), or null.
-    const PartSpec* find_part(const std::string& part_name, bool deep = false) const;
-    PartSpec* find_part(const std::string& part_name, bool deep = false);
+    const PartTemplate* find_part(const std::string& part_name, bool deep = false) const;
+    PartTemplate* find_part(const std::string& part_name, bool deep = false);
     // Whether a part of that name stands on `frame`.
     bool part_on_frame(const std::string& part_name, int frame) const;
 
@@ -72,8 +72,8 @@ struct ClipSpec {
     // `parent_origin` is the parent's top-left corner in the parent's local
     // coordinates ({0, 0} for the main clip, {-w/2, -h/2} for a centred node).
     platform::DisplayPtr build(platform::Point parent_origin = {0, 0}) const;
-    // A builder for spans that shares the spec.
-    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipSpec> spec, platform::Point parent_origin = {0, 0});
+    // A builder for spans that shares the template.
+    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipTemplate> tmpl, platform::Point parent_origin = {0, 0});
     // This node's top-left corner in its own local coordinates (for its parts).
     platform::Point origin() const { return {-at.w / 2, -at.h / 2}; }
 };

@@ -193,8 +193,8 @@ void GameMc::build_inst_children() {
 
 void GameMc::build_room_spans() {
     for (const auto& [label, room] : data_.rooms) {
-        for (const auto& spec : room.clips)
-            add_span({room.frame, room.frame, ClipSpec::builder_of(spec, {0, 0})});
+        for (const auto& tmpl : room.clips)
+            add_span({room.frame, room.frame, ClipTemplate::builder_of(tmpl, {0, 0})});
     }
 }
 

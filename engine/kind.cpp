@@ -44,12 +44,12 @@ std::vector<std::string> KindBuild::flags(const DataNode& where) const {
 }
 
 void KindBuild::require_part(const std::string& name, int frame) const {
-    if (!spec.part_on_frame(name, frame))
+    if (!tmpl.part_on_frame(name, frame))
         node.fail("needs a part '" + name + "' standing on frame " + std::to_string(frame));
 }
 
 void KindBuild::require_frames(int n) const {
-    if (spec.frames < n) node.fail("needs at least " + std::to_string(n) + " frames (has " + std::to_string(spec.frames) + ")");
+    if (tmpl.frames < n) node.fail("needs at least " + std::to_string(n) + " frames (has " + std::to_string(tmpl.frames) + ")");
 }
 
 void KindBuild::room_ref(const DataNode& where, const std::string& label) const {

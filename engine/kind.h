@@ -4,10 +4,10 @@
 // A level lists each small clip as a node of its level file (see
 // levels/FORMAT.md): name, kind, layout, look, frames, labels, parts and a
 // `data` mapping with the kind's own columns. The loader reads the generic part
-// of the node into a ClipSpec and hands it, with the data, to the kind's
+// of the node into a ClipTemplate and hands it, with the data, to the kind's
 // factory, once, when the level is loaded. The factory checks its data (every
 // fault through DataNode::fail, which names file, line and field), adds frames,
-// labels, parts and frame scripts to the spec, and returns. The spec then
+// labels, parts and frame scripts to the template, and returns. The template then
 // builds a fresh clip on every entry into its room view.
 //
 // Writing a kind: one file engine/kinds/<stem>.cpp that ends with
@@ -22,8 +22,8 @@
 // no shared file is edited to add a kind. A stem that does not match its file
 // name fails at link time with the missing function's name.
 //
-// A built clip starts stopped on frame 1 unless the spec `plays`; a kind whose
-// frame 1 must not stop (a looping picture) sets spec.plays. Several scripts
+// A built clip starts stopped on frame 1 unless the template `plays`; a kind whose
+// frame 1 must not stop (a looping picture) sets tmpl.plays. Several scripts
 // on one frame run in order; when one moves the clip to another frame the
 // rest of that frame's scripts are skipped.
 //
@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/clip_spec.h"
+#include "engine/clip_template.h"
 #include "engine/level_context.h"
 #include "engine/level_error.h"
 
@@ -47,7 +47,7 @@ namespace engine {
 struct KindBuild {
     DataNode node;          // the whole instance node
     DataNode data;          // its `data` mapping (absent node when none)
-    ClipSpec& spec;         // generic part already read; the kind completes it
+    ClipTemplate& tmpl;     // generic part already read; the kind completes it
     LevelContext& level;
     std::string room;       // the room label the instance stands on
 
@@ -57,7 +57,7 @@ struct KindBuild {
     std::vector<std::string> flags(const DataNode& where) const;
     // Fails at the instance unless a part `name` stands on `frame`.
     void require_part(const std::string& name, int frame) const;
-    // Fails at the instance unless the spec has at least `n` frames.
+    // Fails at the instance unless the template has at least `n` frames.
     void require_frames(int n) const;
     // A room label named by the data (a hub to return to): checked once every
     // room is read, failing at `where` when the level has no such room.

@@ -1,6 +1,6 @@
 #pragma once
 // A level file as the engine holds it after loading and checking: the tables
-// the main clip runs on and the specs that build each view's clips.
+// the main clip runs on and the templates that build each view's clips.
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/clip_spec.h"
+#include "engine/clip_template.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ enum class RoomType { hub, subhub, closeup, item_view, final };
 struct Hotspot {
     std::string name;  // mvN or zoom1
     std::string to;    // the label it leads to
-    std::shared_ptr<ClipSpec> spec;
+    std::shared_ptr<ClipTemplate> tmpl;
 };
 
 struct ExitDoorStart {
@@ -36,10 +36,10 @@ struct Room {
     std::optional<bool> left, right;
     std::vector<Hotspot> hotspots;
     std::optional<ExitDoorStart> exit_door;
-    std::vector<std::shared_ptr<ClipSpec>> clips;  // backdrop and title first, then clips, then hotspots
-    const ClipSpec* find_clip(const std::string& name) const;
+    std::vector<std::shared_ptr<ClipTemplate>> clips;  // backdrop and title first, then clips, then hotspots
+    const ClipTemplate* find_clip(const std::string& name) const;
     // Resolves a dotted path ("door1.door2") among the room's clips and their parts.
-    const ClipSpec* find_path(const std::string& dotted) const;
+    const ClipTemplate* find_path(const std::string& dotted) const;
 };
 
 enum class CloseKind { reshow, consume_when_taken, box, none };

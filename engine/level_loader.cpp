@@ -60,86 +60,86 @@ struct Loader {
     std::shared_ptr<const std::string> file;
     std::vector<std::pair<DataNode, std::string>> room_refs;
 
-    std::shared_ptr<ClipSpec> read_node(const DataNode& n, const std::string& room) {
+    std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
         n.only_keys({"name", "kind", "at", "look", "looks", "glyphs", "frames", "labels", "on", "alpha", "visible",
                      "hand", "input", "plays", "text", "font_size", "text_colour", "bold", "parts", "data"});
-        auto spec = std::make_shared<ClipSpec>();
-        spec->name = n.str("name");
-        spec->line = n.line();
-        if (n.has("at")) spec->at = read_rect(n["at"]);
-        spec->look = read_look(n["look"], Look{});
+        auto tmpl = std::make_shared<ClipTemplate>();
+        tmpl->name = n.str("name");
+        tmpl->line = n.line();
+        if (n.has("at")) tmpl->at = read_rect(n["at"]);
+        tmpl->look = read_look(n["look"], Look{});
         if (n.has("frames")) {
-            spec->frames = n.integer("frames");
-            if (spec->frames < 1 || spec->frames > kMaxFrames)
+            tmpl->frames = n.integer("frames");
+            if (tmpl->frames < 1 || tmpl->frames > kMaxFrames)
                 n["frames"].fail("frames must lie in 1.." + std::to_string(kMaxFrames));
         }
         if (n.has("glyphs")) {
             auto g = n["glyphs"].as_strings();
             if (g.size() > static_cast<std::size_t>(kMaxFrames)) n["glyphs"].fail("more glyphs than frames a clip may have");
-            if (static_cast<int>(g.size()) > spec->frames) spec->frames = static_cast<int>(g.size());
+            if (static_cast<int>(g.size()) > tmpl->frames) tmpl->frames = static_cast<int>(g.size());
             for (std::size_t i = 0; i < g.size(); ++i) {
-                Look l = spec->look;
+                Look l = tmpl->look;
                 l.glyph = g[i];
-                spec->looks[static_cast<int>(i) + 1] = l;
+                tmpl->looks[static_cast<int>(i) + 1] = l;
             }
         }
         for (auto& [k, v] : n["looks"].entries()) {
             int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
-            Look base = spec->looks.count(f) ? spec->looks[f] : spec->look;
-            spec->looks[f] = read_look(v, base);
-            if (f > spec->frames) spec->frames = f;
+            Look base = tmpl->looks.count(f) ? tmpl->looks[f] : tmpl->look;
+            tmpl->looks[f] = read_look(v, base);
+            if (f > tmpl->frames) tmpl->frames = f;
         }
         for (auto& [k, v] : n["labels"].entries()) {
             int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
-            spec->labels[f] = v.as_string();
-            if (f > spec->frames) spec->frames = f;
+            tmpl->labels[f] = v.as_string();
+            if (f > tmpl->frames) tmpl->frames = f;
         }
-        spec->alpha = n.number_or("alpha", 1);
-        spec->visible = n.boolean_or("visible", true);
-        spec->hand_cursor = n.boolean_or("hand", false);
+        tmpl->alpha = n.number_or("alpha", 1);
+        tmpl->visible = n.boolean_or("visible", true);
+        tmpl->hand_cursor = n.boolean_or("hand", false);
         bool input = n.boolean_or("input", true);
-        spec->mouse_enabled = input;
-        spec->mouse_children = input;
-        spec->plays = n.boolean_or("plays", false);
+        tmpl->mouse_enabled = input;
+        tmpl->mouse_children = input;
+        tmpl->plays = n.boolean_or("plays", false);
         if (n.has("text")) {
-            spec->is_text = true;
-            spec->text = n.str("text");
+            tmpl->is_text = true;
+            tmpl->text = n.str("text");
         }
-        spec->font_size = n.number_or("font_size", 16);
-        if (n.has("text_colour")) spec->text_colour = read_colour(n["text_colour"]);
-        spec->bold = n.boolean_or("bold", false);
+        tmpl->font_size = n.number_or("font_size", 16);
+        if (n.has("text_colour")) tmpl->text_colour = read_colour(n["text_colour"]);
+        tmpl->bold = n.boolean_or("bold", false);
         for (auto& p : n["parts"].list()) {
-            PartSpec part;
-            part.spec = read_node(p, room);
+            PartTemplate part;
+            part.tmpl = read_node(p, room);
             if (p.has("on")) {
                 auto on = p["on"].as_ints();
                 if (on.size() != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
                     p["on"].fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
                 part.first = on[0];
                 part.last = on[1];
-                if (on[1] > spec->frames) spec->frames = on[1];
+                if (on[1] > tmpl->frames) tmpl->frames = on[1];
             }
-            spec->parts.push_back(part);
+            tmpl->parts.push_back(part);
         }
         if (n.has("kind")) {
-            spec->kind = n.str("kind");
-            const KindFactory* f = KindRegistry::instance().find(spec->kind);
+            tmpl->kind = n.str("kind");
+            const KindFactory* f = KindRegistry::instance().find(tmpl->kind);
             if (!f) {
                 std::string known;
                 for (auto& k : KindRegistry::instance().names()) known += (known.empty() ? "" : ", ") + k;
-                n["kind"].fail("unknown kind '" + spec->kind + "' (known: " + known + ")");
+                n["kind"].fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
             }
-            if (spec->is_text) n["text"].fail("a kind's clip cannot be a text");
-            KindBuild b{n, n["data"], *spec, ctx, room};
+            if (tmpl->is_text) n["text"].fail("a kind's clip cannot be a text");
+            KindBuild b{n, n["data"], *tmpl, ctx, room};
             b.room_refs = &room_refs;
             (*f)(b);
         } else if (n.has("data")) {
             n["data"].fail("data given without a kind");
         }
-        return spec;
+        return tmpl;
     }
 
     std::string flag(const DataNode& where, const std::string& name) {
@@ -189,14 +189,14 @@ struct Loader {
         else if (type == "final") r.type = RoomType::final;
         else n["type"].fail("unknown room type '" + type + "' (hub, subhub, closeup, item_view, final)");
 
-        auto bg = std::make_shared<ClipSpec>();
+        auto bg = std::make_shared<ClipTemplate>();
         bg->name = "room_" + label;
         bg->at = {0, 40, 800, 360};
         bg->look = read_look(n["look"], rect_look(0x505050));
         bg->mouse_enabled = false;
         r.clips.push_back(bg);
         if (n.has("title")) {
-            auto t = std::make_shared<ClipSpec>();
+            auto t = std::make_shared<ClipTemplate>();
             t->name = "room_title";
             t->is_text = true;
             t->text = n.str("title");
@@ -219,9 +219,9 @@ struct Loader {
             if (a.has("right")) r.right = a.boolean("right");
         }
         for (auto& c : n["clips"].list()) {
-            auto spec = read_node(c, label);
-            if (r.find_clip(spec->name)) c["name"].fail("two clips named '" + spec->name + "' in room " + label);
-            r.clips.push_back(spec);
+            auto tmpl = read_node(c, label);
+            if (r.find_clip(tmpl->name)) c["name"].fail("two clips named '" + tmpl->name + "' in room " + label);
+            r.clips.push_back(tmpl);
         }
         static const std::regex hotspot_name("(mv[1-9][0-9]*|zoom1)");
         for (auto& h : n["hotspots"].list()) {
@@ -231,21 +231,21 @@ struct Loader {
             if (!std::regex_match(hs.name, hotspot_name)) h["name"].fail("hotspots are named mvN or zoom1");
             hs.to = h.str("to");
             room_refs.emplace_back(h["to"], hs.to);
-            auto spec = std::make_shared<ClipSpec>();
-            spec->name = hs.name;
-            spec->line = h.line();
-            spec->at = read_rect(h.need("at"));
+            auto tmpl = std::make_shared<ClipTemplate>();
+            tmpl->name = hs.name;
+            tmpl->line = h.line();
+            tmpl->at = read_rect(h.need("at"));
             if (h.has("look")) {
-                spec->look = read_look(h["look"], rect_look(0x808080));
+                tmpl->look = read_look(h["look"], rect_look(0x808080));
             } else {
-                spec->look = rect_look(0xFFFFFF);
-                spec->alpha = 0;  // tappable, not drawn over the room's art
+                tmpl->look = rect_look(0xFFFFFF);
+                tmpl->alpha = 0;  // tappable, not drawn over the room's art
             }
-            spec->hand_cursor = true;
-            spec->visible = h.boolean_or("visible", true);
+            tmpl->hand_cursor = true;
+            tmpl->visible = h.boolean_or("visible", true);
             if (r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
-            hs.spec = spec;
-            r.clips.push_back(spec);
+            hs.tmpl = tmpl;
+            r.clips.push_back(tmpl);
             r.hotspots.push_back(hs);
         }
         if (n.has("exit_door")) {
@@ -254,7 +254,7 @@ struct Loader {
             ExitDoorStart d;
             d.clip = e.str("clip");
             d.when = flags(e["when"]);
-            const ClipSpec* door = r.find_clip(d.clip);
+            const ClipTemplate* door = r.find_clip(d.clip);
             if (!door) e["clip"].fail("no clip '" + d.clip + "' stands in room " + label);
             DataNode from = e.need("from");
             std::string fs = from.as_string();
@@ -282,9 +282,9 @@ struct Loader {
         if (forms != 1) n.fail("a rule accepts exactly one of item, set (with size) or any_of");
         d.target = n.str("target");
         d.state = n.str_or("state", d.target);
-        const ClipSpec* target = room->find_path(d.target);
+        const ClipTemplate* target = room->find_path(d.target);
         if (!target) n["target"].fail("no clip '" + d.target + "' stands in room " + d.room);
-        const ClipSpec* state = room->find_path(d.state);
+        const ClipTemplate* state = room->find_path(d.state);
         if (!state) n["state"].fail("no clip '" + d.state + "' stands in room " + d.room);
         if (n.has("when_frame") && n.has("when_label")) n.fail("give when_frame or when_label, not both");
         if (n.has("when_label")) {
@@ -440,22 +440,22 @@ int room_frame(const std::string& label) {
     return n >= 1 && n <= 36 ? 16 + n : 0;
 }
 
-const ClipSpec* Room::find_clip(const std::string& name) const {
+const ClipTemplate* Room::find_clip(const std::string& name) const {
     for (const auto& c : clips)
         if (c->name == name) return c.get();
     return nullptr;
 }
 
-const ClipSpec* Room::find_path(const std::string& dotted) const {
+const ClipTemplate* Room::find_path(const std::string& dotted) const {
     std::size_t start = 0;
-    const ClipSpec* cur = nullptr;
+    const ClipTemplate* cur = nullptr;
     while (start <= dotted.size()) {
         auto dot = dotted.find('.', start);
         std::string part = dotted.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!cur) cur = find_clip(part);
         else {
             auto* p = cur->find_part(part);
-            cur = p ? p->spec.get() : nullptr;
+            cur = p ? p->tmpl.get() : nullptr;
         }
         if (!cur) return nullptr;
         if (dot == std::string::npos) break;

@@ -43,15 +43,15 @@ RewardRun read_reward_run(KindBuild& b, RunFrames defaults, bool need_ending) {
         r.frames.input_on = run.integer_or("input_on", r.frames.input_on);
         r.frames.last = run.integer_or("last", r.frames.last);
     }
-    if (r.frames.last <= 0) r.frames.last = b.spec.frame_of("end").value_or(0);
+    if (r.frames.last <= 0) r.frames.last = b.tmpl.frame_of("end").value_or(0);
     if (r.frames.last <= 0) (run.present() ? run : b.node).fail("missing run.last (the frame labelled \"end\")");
     if (r.frames.from < 1 || r.frames.from > r.frames.last) (run.present() ? run : b.node).fail("run.from must lie in 1..last");
     if (r.frames.input_off < 0 || r.frames.input_off > r.frames.last || r.frames.input_on < 0 ||
         r.frames.input_on > r.frames.last)
         (run.present() ? run : b.node).fail("run.input_off and run.input_on must lie in 0..last");
-    if (b.spec.frames < r.frames.last) b.spec.frames = r.frames.last;
+    if (b.tmpl.frames < r.frames.last) b.tmpl.frames = r.frames.last;
     if (need_ending || b.data.has("ending")) r.ending = read_ending(b, b.data["ending"]);
-    if (!r.ending.offer.empty() && !b.spec.part_on_frame(r.ending.offer, r.frames.last))
+    if (!r.ending.offer.empty() && !b.tmpl.part_on_frame(r.ending.offer, r.frames.last))
         b.data["ending"].fail("the reward '" + r.ending.offer + "' must be a part standing on the last frame " +
                               std::to_string(r.frames.last));
     return r;
@@ -67,20 +67,20 @@ void perform_ending(Clip& clip, const Ending& ending, LevelContext& ctx) {
     if (!ending.to_hub.empty() && game) game->goto_hub(ending.to_hub);
 }
 
-void install_reward_run(ClipSpec& spec, const RewardRun& run, LevelContext& ctx) {
-    if (spec.frames < run.frames.last) spec.frames = run.frames.last;
-    spec.labels[run.frames.last] = "end";
+void install_reward_run(ClipTemplate& tmpl, const RewardRun& run, LevelContext& ctx) {
+    if (tmpl.frames < run.frames.last) tmpl.frames = run.frames.last;
+    tmpl.labels[run.frames.last] = "end";
     if (run.frames.input_off > 0)
-        spec.add_script(run.frames.input_off, [](Clip& c) {
+        tmpl.add_script(run.frames.input_off, [](Clip& c) {
             if (auto* g = reach_main(c)) g->mouse_disable_fun();
         });
     if (run.frames.input_on > 0)
-        spec.add_script(run.frames.input_on, [](Clip& c) {
+        tmpl.add_script(run.frames.input_on, [](Clip& c) {
             if (auto* g = reach_main(c)) g->mouse_enable_fun();
         });
     LevelContext* cx = &ctx;
     Ending ending = run.ending;
-    spec.add_script(run.frames.last, [cx, ending](Clip& c) {
+    tmpl.add_script(run.frames.last, [cx, ending](Clip& c) {
         c.stop();
         perform_ending(c, ending, *cx);
     });
@@ -99,10 +99,10 @@ void solve(Clip& clip, const std::string& clue, const std::string& solved_flag, 
     clip.goto_and_play(from);
 }
 
-void install_panel_stage(ClipSpec& spec, const std::string& prefix, int n, LevelContext& ctx) {
+void install_panel_stage(ClipTemplate& tmpl, const std::string& prefix, int n, LevelContext& ctx) {
     LevelContext* cx = &ctx;
-    if (spec.frames < 2) spec.frames = 2;
-    spec.add_script(1, [cx, prefix, n](Clip& c) {
+    if (tmpl.frames < 2) tmpl.frames = 2;
+    tmpl.add_script(1, [cx, prefix, n](Clip& c) {
         c.stop();
         int placed = 0;
         for (int k = 1; k <= n; ++k) {

@@ -38,7 +38,7 @@ struct RewardRun {
 
 // Reads `ending` (required when `need_ending`) and `run` from a kind's data.
 // `defaults` gives the frames used when `run` leaves them out. Checks flags
-// and the reward child (a part on the last frame) and grows the spec's frame
+// and the reward child (a part on the last frame) and grows the template's frame
 // count to the last frame.
 RewardRun read_reward_run(KindBuild& b, RunFrames defaults, bool need_ending = true);
 Ending read_ending(KindBuild& b, const DataNode& where);
@@ -46,7 +46,7 @@ Ending read_ending(KindBuild& b, const DataNode& where);
 // Adds the run's scripts: input off on input_off, input on on input_on, and on
 // the last frame (labelled "end") stop then the ending. Kinds that script the
 // last frame further add their own script after this one.
-void install_reward_run(ClipSpec& spec, const RewardRun& run, LevelContext& ctx);
+void install_reward_run(ClipTemplate& tmpl, const RewardRun& run, LevelContext& ctx);
 void perform_ending(platform::Clip& clip, const Ending& ending, LevelContext& ctx);
 
 // True when every flag of the gate holds (an empty gate holds).
@@ -60,7 +60,7 @@ void solve(platform::Clip& clip, const std::string& clue, const std::string& sol
 // Front stage of a composite clip: frame 1 stops, shows exactly the slot
 // children prefix1..prefixN whose "_hitted" flag holds, and goes to frame 2
 // (the puzzle's set-up) when all hold.
-void install_panel_stage(ClipSpec& spec, const std::string& prefix, int n, LevelContext& ctx);
+void install_panel_stage(ClipTemplate& tmpl, const std::string& prefix, int n, LevelContext& ctx);
 
 // Reads a member number of a numbered set: "icon3" with prefix "icon" gives 3;
 // no number, other characters after it, or a leading zero give 0.

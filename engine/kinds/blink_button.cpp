@@ -21,11 +21,11 @@ constexpr std::int64_t kBlinkMs = 250;
 
 void build_blink_button(KindBuild& b) {
     if (b.data.present()) b.data.only_keys({});
-    if (b.spec.frames < 2) b.spec.frames = 2;
-    b.spec.plays = false;
-    b.spec.add_script(1, [](platform::Clip& c) { c.stop(); });
+    if (b.tmpl.frames < 2) b.tmpl.frames = 2;
+    b.tmpl.plays = false;
+    b.tmpl.add_script(1, [](platform::Clip& c) { c.stop(); });
     LevelContext* ctx = &b.level;
-    b.spec.add_script(2, [ctx](platform::Clip& c) {
+    b.tmpl.add_script(2, [ctx](platform::Clip& c) {
         c.stop();
         std::weak_ptr<platform::DisplayObject> weak = c.self();
         // bb: back to the resting look.

@@ -60,8 +60,8 @@ void build_count_panel(KindBuild& b) {
         DataNode where = b.data["targets"].at(j);
         if (d->targets[j] < 1) where.fail("a target is one click or more");
         b.require_part(button_name(j + 1), 1);
-        const PartSpec* button = b.spec.find_part(button_name(j + 1));
-        if (button && button->spec && button->spec->frames < 2)
+        const PartTemplate* button = b.tmpl.find_part(button_name(j + 1));
+        if (button && button->tmpl && button->tmpl->frames < 2)
             where.fail("button " + button_name(j + 1) + " needs a pressed look on its frame 2");
     }
     if (!b.data["gate"].present()) b.data.need("gate");
@@ -80,10 +80,10 @@ void build_count_panel(KindBuild& b) {
     if (run.frames.from != 2) b.data["run"].fail("a count panel plays its run from frame 2");
     if (run.ending.offer.empty() || !run.ending.flag.empty() || !run.ending.to_hub.empty() || run.ending.level_end)
         b.data["ending"].fail("a count panel ends with {offer: item}");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, d](platform::Clip& panel) {
+    b.tmpl.add_script(1, [ctx, d](platform::Clip& panel) {
         panel.stop();
         if (ctx->var.get(d->solved)) {
             panel.goto_and_stop("end");

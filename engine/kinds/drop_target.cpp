@@ -23,10 +23,10 @@ void build_drop_target(KindBuild& b) {
     if (run.frames.from != 2) b.data["run"].fail("a drop target's run starts on frame 2, where its drop rule plays it");
     if (!run.ending.flag.empty() || !run.ending.to_hub.empty() || run.ending.level_end)
         b.data["ending"].fail("a drop target ends with an offer or with none");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, hitted](platform::Clip& clip) {
+    b.tmpl.add_script(1, [ctx, hitted](platform::Clip& clip) {
         clip.stop();
         if (ctx->var.get(hitted)) clip.goto_and_stop("end");
     });

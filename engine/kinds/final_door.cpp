@@ -37,7 +37,7 @@ void build_final_door(KindBuild& b) {
     if (nesting != "parent" && nesting != "grandparent") b.data["nesting"].fail("nesting must be parent or grandparent");
     // The nested door is the child door2 of its view's container door1; its
     // drop rule addresses it as door1.door2.
-    if (nesting == "grandparent" && b.spec.name != "door2")
+    if (nesting == "grandparent" && b.tmpl.name != "door2")
         b.data["nesting"].fail("a nested final door is the part door2 of its view's door1");
 
     std::string hitted;
@@ -57,16 +57,16 @@ void build_final_door(KindBuild& b) {
         b.data["run"].fail("input comes back on a frame K between 2 and the last frame");
     run.ending = Ending{};
     run.ending.level_end = true;
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     LevelContext* ctx = &b.level;
     if (variant == "self_starting") {
         // No script on frame 1: it plays as soon as its view shows it.
-        b.spec.plays = true;
+        b.tmpl.plays = true;
     } else if (variant == "stop_only") {
-        b.spec.add_script(1, [](platform::Clip& clip) { clip.stop(); });
+        b.tmpl.add_script(1, [](platform::Clip& clip) { clip.stop(); });
     } else {
-        b.spec.add_script(1, [ctx, hitted](platform::Clip& clip) {
+        b.tmpl.add_script(1, [ctx, hitted](platform::Clip& clip) {
             clip.stop();
             if (ctx->var.get(hitted)) clip.goto_and_stop("end");
         });

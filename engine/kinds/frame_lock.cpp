@@ -76,7 +76,7 @@ void build_frame_lock(KindBuild& b) {
             b.flag(f, prefix + std::to_string(k) + "_hitted");
         }
         d->puzzle_frame = 2;
-        install_panel_stage(b.spec, prefix, size, b.level);
+        install_panel_stage(b.tmpl, prefix, size, b.level);
     }
 
     RunFrames defaults;
@@ -90,16 +90,16 @@ void build_frame_lock(KindBuild& b) {
         DataNode where = b.data["targets"].at(k - 1);
         if (target < 1) where.fail("target frames count from 1");
         b.require_part(dial_name(k), d->puzzle_frame);
-        const PartSpec* dial = b.spec.find_part(dial_name(k));
-        if (dial && dial->spec && dial->spec->frames < target)
-            where.fail("dial " + dial_name(k) + " has " + std::to_string(dial->spec->frames) +
+        const PartTemplate* dial = b.tmpl.find_part(dial_name(k));
+        if (dial && dial->tmpl && dial->tmpl->frames < target)
+            where.fail("dial " + dial_name(k) + " has " + std::to_string(dial->tmpl->frames) +
                        " frames, fewer than its target " + std::to_string(target));
     }
 
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(d->puzzle_frame, [ctx, d](platform::Clip& lock) {
+    b.tmpl.add_script(d->puzzle_frame, [ctx, d](platform::Clip& lock) {
         lock.stop();
         if (ctx->var.get(d->solved)) {
             lock.goto_and_stop("end");

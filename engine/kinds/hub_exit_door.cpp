@@ -31,7 +31,7 @@ void build_hub_exit_door(KindBuild& b) {
     int from = 0;
     const DataNode from_node = b.data["from"];
     const std::string from_text = b.data.str("from");
-    if (auto f = b.spec.frame_of(from_text)) from = *f;
+    if (auto f = b.tmpl.frame_of(from_text)) from = *f;
     else if (!from_text.empty() && from_text.find_first_not_of("0123456789") == std::string::npos) from = from_node.as_int();
     else from_node.fail("no frame labelled '" + from_text + "' in this clip");
     if (from < 2) from_node.fail("the exit run starts after frame 1");
@@ -46,21 +46,21 @@ void build_hub_exit_door(KindBuild& b) {
     }
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, members](platform::Clip& clip) {
+    b.tmpl.add_script(1, [ctx, members](platform::Clip& clip) {
         clip.stop();
         for (const auto& [part, flag] : members)
             if (auto p = clip.child(part)) p->visible = ctx->var.get(flag);
     });
-    b.spec.add_script(off, [arrow](platform::Clip& clip) {
+    b.tmpl.add_script(off, [arrow](platform::Clip& clip) {
         if (GameOps* game = reach_main(clip)) {
             game->mouse_disable_fun();
             game->hide_arrow(arrow);
         }
     });
-    b.spec.add_script(on, [](platform::Clip& clip) {
+    b.tmpl.add_script(on, [](platform::Clip& clip) {
         if (GameOps* game = reach_main(clip)) game->mouse_enable_fun();
     });
-    b.spec.add_script(last, [](platform::Clip& clip) {
+    b.tmpl.add_script(last, [](platform::Clip& clip) {
         clip.stop();
         if (GameOps* game = reach_main(clip)) game->arm_level_end();
     });

@@ -35,12 +35,12 @@ void build_hub_return_door(KindBuild& b) {
     const auto members = read_members(b);
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, members](platform::Clip& clip) {
+    b.tmpl.add_script(1, [ctx, members](platform::Clip& clip) {
         clip.stop();
         for (const auto& [part, flag] : members)
             if (auto p = clip.child(part)) p->visible = ctx->var.get(flag);
     });
-    b.spec.add_script(frame, [hub](platform::Clip& clip) {
+    b.tmpl.add_script(frame, [hub](platform::Clip& clip) {
         clip.stop();
         if (GameOps* game = reach_main(clip)) game->goto_hub(hub);
     });

@@ -23,8 +23,8 @@ void build_item_holder(KindBuild& b) {
     b.require_part(item, 1);
     b.flag(where, item + "_taken");
 
-    b.spec.plays = false;
-    b.spec.add_script(1, [item](platform::Clip& clip) {
+    b.tmpl.plays = false;
+    b.tmpl.add_script(1, [item](platform::Clip& clip) {
         clip.stop();
         auto child = clip.child(item);
         if (!child) return;  // already flown into the bar earlier in this build

@@ -41,15 +41,15 @@ void build_once_animation(KindBuild& b) {
     if (b.data.has("offer")) {
         run.ending.offer = b.data.str("offer");
         b.flag(b.data["offer"], run.ending.offer + "_taken");
-        if (!b.spec.part_on_frame(run.ending.offer, run.frames.last))
+        if (!b.tmpl.part_on_frame(run.ending.offer, run.frames.last))
             b.data["offer"].fail("the reward '" + run.ending.offer + "' must be a part standing on the last frame " +
                                  std::to_string(run.frames.last));
     }
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
-    b.spec.plays = true;
+    b.tmpl.plays = true;
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, played](platform::Clip& c) {
+    b.tmpl.add_script(1, [ctx, played](platform::Clip& c) {
         if (ctx->var.get(played)) c.goto_and_stop("end");
     });
 }

@@ -101,8 +101,8 @@ struct StartClaims {
     std::vector<std::vector<int>> piece_cells;
 };
 
-platform::DisplayPtr build_alone(const ClipSpec& spec, const platform::DisplayPtr& root) {
-    auto obj = spec.build({0, 0});
+platform::DisplayPtr build_alone(const ClipTemplate& tmpl, const platform::DisplayPtr& root) {
+    auto obj = tmpl.build({0, 0});
     root->add_child(obj);  // enters frame 1, building its own parts
     return obj;
 }
@@ -113,8 +113,8 @@ StartClaims work_out_start(const KindBuild& b, const PegData& d) {
     claims.piece_cells.assign(d.pieces + 1, {});
     auto root = std::make_shared<platform::DisplayObject>("layout");
     std::vector<platform::DisplayPtr> pieces(d.pieces + 1), cells(d.cells.size());
-    for (int k = 1; k <= d.pieces; ++k) pieces[k] = build_alone(*b.spec.find_part(piece(k))->spec, root);
-    for (std::size_t c = 1; c < d.cells.size(); ++c) cells[c] = build_alone(*b.spec.find_part(d.cells[c])->spec, root);
+    for (int k = 1; k <= d.pieces; ++k) pieces[k] = build_alone(*b.tmpl.find_part(piece(k))->tmpl, root);
+    for (std::size_t c = 1; c < d.cells.size(); ++c) cells[c] = build_alone(*b.tmpl.find_part(d.cells[c])->tmpl, root);
     for (std::size_t c = 1; c < d.cells.size(); ++c) {
         platform::DisplayPtr area = d.grid ? cells[c]->child("hitmc") : cells[c];
         if (!area) continue;
@@ -335,8 +335,8 @@ void read_grid(KindBuild& b, PegData& d) {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             const std::string name = "m" + std::to_string(r) + std::to_string(c);
-            if (!b.spec.part_on_frame(name, 1) || by_name.count(name)) continue;
-            if (!b.spec.find_part(name)->spec->find_part("hitmc"))
+            if (!b.tmpl.part_on_frame(name, 1) || by_name.count(name)) continue;
+            if (!b.tmpl.find_part(name)->tmpl->find_part("hitmc"))
                 part_node(b, name).fail("grid cell " + name + " needs a part hitmc");
             d.cells.push_back(name);
             at[{r, c}] = static_cast<int>(d.cells.size()) - 1;
@@ -374,7 +374,7 @@ void read_graph(KindBuild& b, PegData& d) {
     for (int v : piece_values) d.piece_value.push_back(v);
     for (int n = 1; n <= m; ++n) {
         const std::string name = "m" + std::to_string(n);
-        if (!b.spec.part_on_frame(name, 1)) b.node.fail("a graph peg move needs nodes m1..m" + std::to_string(m) + " on frame 1");
+        if (!b.tmpl.part_on_frame(name, 1)) b.node.fail("a graph peg move needs nodes m1..m" + std::to_string(m) + " on frame 1");
         d.cells.push_back(name);
     }
     auto lists = data.need("neighbours").list();
@@ -467,10 +467,10 @@ void build_peg_move(KindBuild& b) {
     if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())
         b.data["ending"].fail("a peg move ends by offering its reward: {offer: item}");
     d->run_from = run.frames.from;
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     PegPuzzle puzzle(&b.level, d);
-    b.spec.add_script(1, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    b.tmpl.add_script(1, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
 }
 
 }  // namespace

@@ -149,13 +149,13 @@ void build_press_sequence(KindBuild& b) {
     for (const DataNode& p : b.node["parts"].list()) {
         const std::string name = p.str_or("name", "");
         const int number = key_number(name);
-        if (number < 0 || !b.spec.part_on_frame(name, 1)) continue;
+        if (number < 0 || !b.tmpl.part_on_frame(name, 1)) continue;
         for (const auto& [other, n] : d->keys)
             if (n == number) p.fail("keys " + other + " and " + name + " carry the same number");
         d->keys.emplace_back(name, number);
         if (number == 0) d->keypad = true;
-        const PartSpec* key = b.spec.find_part(name);
-        if (d->feedback != Feedback::none && key && key->spec && key->spec->frames < 2)
+        const PartTemplate* key = b.tmpl.find_part(name);
+        if (d->feedback != Feedback::none && key && key->tmpl && key->tmpl->frames < 2)
             p.fail("key " + name + " needs at least 2 frames to show its press");
     }
     if (d->keys.empty()) b.node.fail("a press sequence needs keys mc<N> standing on frame 1");
@@ -170,10 +170,10 @@ void build_press_sequence(KindBuild& b) {
     RewardRun run = read_reward_run(b, defaults, true);
     d->run_from = run.frames.from;
     if (run.frames.from <= 1) b.data["run"].fail("the run must start after frame 1");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     PressPanel panel(&b.level, d);
-    b.spec.add_script(1, [panel](platform::Clip& clip) { panel.set_up(clip); });
+    b.tmpl.add_script(1, [panel](platform::Clip& clip) { panel.set_up(clip); });
 }
 
 }  // namespace

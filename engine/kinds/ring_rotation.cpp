@@ -178,7 +178,7 @@ void build_ring_rotation(KindBuild& b) {
             b.flag(f, prefix + std::to_string(k) + "_hitted");
         }
         d->ring_frame = 2;
-        install_panel_stage(b.spec, prefix, size, b.level);
+        install_panel_stage(b.tmpl, prefix, size, b.level);
     }
 
     d->start = b.data.ints("start");
@@ -220,10 +220,10 @@ void build_ring_rotation(KindBuild& b) {
     RewardRun run = read_reward_run(b, defaults, true);
     d->run_from = run.frames.from;
     if (run.frames.from <= d->ring_frame) b.data["run"].fail("the run must start after the ring's frame");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     RingPuzzle puzzle(&b.level, d);
-    b.spec.add_script(d->ring_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    b.tmpl.add_script(d->ring_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
 }
 
 }  // namespace

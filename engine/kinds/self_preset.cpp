@@ -78,8 +78,8 @@ void build_self_preset(KindBuild& b) {
         b.require_frames(f);
     }
 
-    b.spec.plays = !p.stop;
-    b.spec.add_script(1, [p](platform::Clip& clip) {
+    b.tmpl.plays = !p.stop;
+    b.tmpl.add_script(1, [p](platform::Clip& clip) {
         if (p.alpha) clip.alpha = *p.alpha;
         if (p.visible) clip.visible = *p.visible;
         if (p.hand) clip.hand_cursor = *p.hand;
@@ -90,7 +90,7 @@ void build_self_preset(KindBuild& b) {
         if (p.stop) clip.stop();
         else clip.play();
     });
-    for (int f : p.stop_frames) b.spec.add_script(f, [](platform::Clip& clip) { clip.stop(); });
+    for (int f : p.stop_frames) b.tmpl.add_script(f, [](platform::Clip& clip) { clip.stop(); });
 }
 
 }  // namespace

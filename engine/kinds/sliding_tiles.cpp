@@ -224,8 +224,8 @@ private:
     std::shared_ptr<const SlideData> d_;
 };
 
-platform::DisplayPtr build_alone(const ClipSpec& spec, const platform::DisplayPtr& root) {
-    auto obj = spec.build({0, 0});
+platform::DisplayPtr build_alone(const ClipTemplate& tmpl, const platform::DisplayPtr& root) {
+    auto obj = tmpl.build({0, 0});
     root->add_child(obj);  // enters frame 1, building its own parts
     return obj;
 }
@@ -260,8 +260,8 @@ void check_start(const KindBuild& b, const SlideData& d, bool running_rectangle,
                  const std::vector<std::pair<int, int>>& rc) {
     auto root = std::make_shared<platform::DisplayObject>("layout");
     std::vector<platform::DisplayPtr> tiles(d.tiles + 1), cells(d.cells.size());
-    for (int k = 1; k <= d.tiles; ++k) tiles[k] = build_alone(*b.spec.find_part(tile(k))->spec, root);
-    for (std::size_t c = 1; c < d.cells.size(); ++c) cells[c] = build_alone(*b.spec.find_part(d.cells[c])->spec, root);
+    for (int k = 1; k <= d.tiles; ++k) tiles[k] = build_alone(*b.tmpl.find_part(tile(k))->tmpl, root);
+    for (std::size_t c = 1; c < d.cells.size(); ++c) cells[c] = build_alone(*b.tmpl.find_part(d.cells[c])->tmpl, root);
     Claims claims = claims_of(d, tiles, cells);
     std::vector<int> pos(d.tiles + 1, 0);
     if (d.grid) {
@@ -295,7 +295,7 @@ void read_grid(KindBuild& b, SlideData& d, bool& running_rectangle, std::vector<
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 9; ++c) {
             const std::string name = "m" + std::to_string(r) + std::to_string(c);
-            if (!b.spec.part_on_frame(name, d.puzzle_frame)) continue;
+            if (!b.tmpl.part_on_frame(name, d.puzzle_frame)) continue;
             d.cells.push_back(name);
             rc.push_back({r, c});
             at[{r, c}] = static_cast<int>(d.cells.size()) - 1;
@@ -315,7 +315,7 @@ void read_grid(KindBuild& b, SlideData& d, bool& running_rectangle, std::vector<
     d.start_on_cell = area == "cell";
     if (!d.start_on_cell)
         for (int i = 1; i <= m; ++i)
-            if (!b.spec.find_part(d.cells[i])->spec->find_part("hitmc"))
+            if (!b.tmpl.find_part(d.cells[i])->tmpl->find_part("hitmc"))
                 part_node(b, d.cells[i]).fail("grid cell " + d.cells[i] + " needs a part hitmc");
 
     const std::string values = data.str_or("values", "running");
@@ -359,7 +359,7 @@ void read_graph(KindBuild& b, SlideData& d) {
         data["neighbours"].fail("one neighbour list per node, and one node more than tiles: " + std::to_string(d.tiles + 1));
     for (int n = 1; n <= m; ++n) {
         const std::string name = "m" + std::to_string(n);
-        if (!b.spec.part_on_frame(name, d.puzzle_frame))
+        if (!b.tmpl.part_on_frame(name, d.puzzle_frame))
             b.node.fail("a sliding graph needs nodes m1..m" + std::to_string(m) + " on frame " +
                         std::to_string(d.puzzle_frame));
         d.cells.push_back(name);
@@ -409,10 +409,10 @@ void build_sliding_tiles(KindBuild& b) {
             b.flag(f, prefix + std::to_string(k) + "_hitted");
         }
         d->puzzle_frame = 2;
-        install_panel_stage(b.spec, prefix, size, b.level);
+        install_panel_stage(b.tmpl, prefix, size, b.level);
     }
 
-    while (b.spec.part_on_frame(tile(d->tiles + 1), d->puzzle_frame)) ++d->tiles;
+    while (b.tmpl.part_on_frame(tile(d->tiles + 1), d->puzzle_frame)) ++d->tiles;
     if (d->tiles < 1) b.node.fail("sliding tiles need tiles b1..bT on frame " + std::to_string(d->puzzle_frame));
 
     bool running_rectangle = false;
@@ -445,10 +445,10 @@ void build_sliding_tiles(KindBuild& b) {
     if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())
         b.data["ending"].fail("sliding tiles end by offering their reward: {offer: item}");
     d->run_from = run.frames.from;
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     SlidingPuzzle puzzle(&b.level, d);
-    b.spec.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    b.tmpl.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
 }
 
 }  // namespace

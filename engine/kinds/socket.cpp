@@ -44,12 +44,12 @@ void build_socket(KindBuild& b) {
         if (run.frames.from != 2) b.data["run"].fail("a socket's run starts on frame 2, where its drop rule plays it");
         if (!run.ending.flag.empty() || !run.ending.to_hub.empty())
             b.data["ending"].fail("a socket ends with an offer, none or level_end");
-        install_reward_run(b.spec, run, b.level);
+        install_reward_run(b.tmpl, run, b.level);
     } else if (b.data.has("run") || b.data.has("ending")) {
         b.data.fail("a display-only socket has no run and no ending");
     }
 
-    b.spec.add_script(1, [ctx, slots, flags, display_only](platform::Clip& clip) {
+    b.tmpl.add_script(1, [ctx, slots, flags, display_only](platform::Clip& clip) {
         clip.stop();
         std::size_t count = 0;
         for (std::size_t k = 0; k < slots.size(); ++k) {

@@ -42,7 +42,7 @@ struct Stage {
 };
 
 void put_label(KindBuild& b, const DataNode& where, int frame, const std::string& label) {
-    auto& labels = b.spec.labels;
+    auto& labels = b.tmpl.labels;
     auto it = labels.find(frame);
     if (it != labels.end() && it->second != label)
         where.fail("frame " + std::to_string(frame) + " is already labelled \"" + it->second + "\", the stage needs \"" +
@@ -113,7 +113,7 @@ void build_staged_target(KindBuild& b) {
             where.fail("stage " + std::to_string(k + 1) + "'s run must start after frame " +
                        std::to_string(stages[k].waits) + " and at or before frame " + std::to_string(next));
     }
-    if (b.spec.frames < final_frame) b.spec.frames = final_frame;
+    if (b.tmpl.frames < final_frame) b.tmpl.frames = final_frame;
 
     if (labels_form) {
         if (first_label) {
@@ -133,7 +133,7 @@ void build_staged_target(KindBuild& b) {
     std::set<std::string> waiting_labels;
     for (int k = 1; k <= count; ++k)
         if (labels_form && (k > 1 || first_label)) waiting_labels.insert("a" + std::to_string(2 * k - 1));
-    for (const auto& [frame, label] : b.spec.labels) {
+    for (const auto& [frame, label] : b.tmpl.labels) {
         if (!waiting_labels.count(label)) continue;
         bool is_wait = false;
         for (const auto& st : stages) is_wait = is_wait || st.waits == frame;
@@ -150,7 +150,7 @@ void build_staged_target(KindBuild& b) {
     for (int k = 0; k < count; ++k) {
         const std::string flag = stages[k].flag;
         const int next = k + 1 < count ? stages[k + 1].waits : final_frame;
-        b.spec.add_script(stages[k].waits, [ctx, flag, next](platform::Clip& clip) {
+        b.tmpl.add_script(stages[k].waits, [ctx, flag, next](platform::Clip& clip) {
             clip.stop();
             if (ctx->var.get(flag)) clip.goto_and_stop(next);
         });
@@ -164,11 +164,11 @@ void build_staged_target(KindBuild& b) {
         const int next = k + 1 < count ? stages[k + 1].waits : final_frame;
         const int after = stages[k].waits + 1;
         if (after >= next) continue;  // the next position is the very next frame and stops by itself
-        b.spec.add_script(after, [ctx, flag, next](platform::Clip& clip) {
+        b.tmpl.add_script(after, [ctx, flag, next](platform::Clip& clip) {
             if (ctx->var.get(flag)) clip.goto_and_stop(next);
         });
     }
-    b.spec.add_script(final_frame, [ctx, ending](platform::Clip& clip) {
+    b.tmpl.add_script(final_frame, [ctx, ending](platform::Clip& clip) {
         clip.stop();
         perform_ending(clip, ending, *ctx);
     });

@@ -14,8 +14,8 @@ void build_taken_picture(KindBuild& b) {
     b.data.only_keys({"item"});
     const std::string taken = b.flag(b.data["item"], b.data.str("item") + "_taken");
     LevelContext* ctx = &b.level;
-    b.spec.plays = true;
-    b.spec.add_script(1, [ctx, taken](platform::Clip& clip) {
+    b.tmpl.plays = true;
+    b.tmpl.add_script(1, [ctx, taken](platform::Clip& clip) {
         if (ctx->var.get(taken)) clip.visible = false;
     });
 }

@@ -58,10 +58,10 @@ void build_tap_reveal(KindBuild& b) {
     const bool level_end_only = run.ending.level_end && run.ending.offer.empty() && run.ending.flag.empty() &&
                                 run.ending.to_hub.empty();
     if (!offer_only && !level_end_only) b.data["ending"].fail("a tap reveal ends with {offer: item} or level_end");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     LevelContext* ctx = &b.level;
-    b.spec.add_script(1, [ctx, spot](platform::Clip& clip) {
+    b.tmpl.add_script(1, [ctx, spot](platform::Clip& clip) {
         clip.stop();
         if (ctx->var.get(spot)) clip.goto_and_stop("end");
         // In either case the spot of the frame now shown listens again.

@@ -97,8 +97,8 @@ platform::Rect centred_at(const platform::Rect& size_of, platform::Point c) {
 void check_layout(const KindBuild& b, const SwapData& d) {
     std::vector<platform::Rect> tiles(d.n + 1), markers(d.n + 1);
     for (int k = 1; k <= d.n; ++k) {
-        tiles[k] = b.spec.find_part(tile(k))->spec->at;
-        markers[k] = b.spec.find_part(marker(k))->spec->at;
+        tiles[k] = b.tmpl.find_part(tile(k))->tmpl->at;
+        markers[k] = b.tmpl.find_part(marker(k))->tmpl->at;
         if (tiles[k].empty()) part_node(b, tile(k)).fail("tile " + tile(k) + " needs a size (`at`)");
         if (markers[k].empty()) part_node(b, marker(k)).fail("marker " + marker(k) + " needs a size (`at`)");
     }
@@ -264,11 +264,11 @@ void build_tile_swap(KindBuild& b) {
             b.flag(f, prefix + std::to_string(k) + "_hitted");
         }
         d->puzzle_frame = 2;
-        install_panel_stage(b.spec, prefix, size, b.level);
+        install_panel_stage(b.tmpl, prefix, size, b.level);
     }
 
     // The tiles b1..bN (and their markers) are the parts standing on the puzzle frame.
-    while (b.spec.part_on_frame(tile(d->n + 1), d->puzzle_frame)) ++d->n;
+    while (b.tmpl.part_on_frame(tile(d->n + 1), d->puzzle_frame)) ++d->n;
     if (d->n < 2) b.node.fail("a tile swap needs tiles b1..bN (N at least 2) on frame " + std::to_string(d->puzzle_frame));
     for (int k = 1; k <= d->n; ++k) b.require_part(marker(k), d->puzzle_frame);
 
@@ -289,10 +289,10 @@ void build_tile_swap(KindBuild& b) {
     RewardRun run = read_reward_run(b, defaults, true);
     d->run_from = run.frames.from;
     if (run.frames.from <= d->puzzle_frame) b.data["run"].fail("the run must start after the puzzle's frame");
-    install_reward_run(b.spec, run, b.level);
+    install_reward_run(b.tmpl, run, b.level);
 
     TileSwapPuzzle puzzle(&b.level, d);
-    b.spec.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    b.tmpl.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace {
 
 void build_test_board(engine::KindBuild& b) {
     engine::LevelContext* cx = &b.level;
-    b.spec.frames = 5;
-    b.spec.labels[5] = "end";
-    b.spec.add_script(1, [cx](platform::Clip& c) {
+    b.tmpl.frames = 5;
+    b.tmpl.labels[5] = "end";
+    b.tmpl.add_script(1, [cx](platform::Clip& c) {
         c.stop();
         auto box = c.child("boxmc");
         int n = 0;
@@ -21,7 +21,7 @@ void build_test_board(engine::KindBuild& b) {
         }
         if (n == 2) c.goto_and_stop("end");
     });
-    b.spec.add_script(5, [cx](platform::Clip& c) {
+    b.tmpl.add_script(5, [cx](platform::Clip& c) {
         c.stop();
         cx->var.set("seen1");
     });
