@@ -3,13 +3,14 @@
 # for a while, seeded with the real level files and real stores.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 s, every target
 # A crash leaves its input in build-fuzz/crashes/; copy it into
-# tests/robustness/fixtures/level-files/ or .../stores/ so the tests replay it.
+# tests/robustness/fixtures/level-files/, .../stores/ or .../settings/ so the
+# tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_level_file fuzz_store)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_level_file fuzz_store fuzz_settings)
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 CXX_BIN=$(command -v clang++-14 || command -v clang++)
 
@@ -26,13 +27,18 @@ fi
 # Seeds: every level file, the engine's and our fixtures, and stores the game wrote.
 SEEDS="$BUILD/fuzz/seeds"
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS/fuzz_level_file" "$SEEDS/fuzz_store" "$BUILD/crashes"
+mkdir -p "$SEEDS/fuzz_level_file" "$SEEDS/fuzz_store" "$SEEDS/fuzz_settings" "$BUILD/crashes"
 for f in levels/*/level.yaml tests/engine/fixtures/*.yaml tests/robustness/fixtures/level-files/*; do
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_level_file/$(echo "$f" | tr / _)"
 done
 "$BUILD/fuzz/make_store_seeds" "$SEEDS/fuzz_store"
 for f in tests/robustness/fixtures/stores/*; do
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_store/"
+done
+cp data/settings.yaml "$SEEDS/fuzz_settings/"
+{ echo "#hints"; cat data/hints.yaml; } >"$SEEDS/fuzz_settings/hints.yaml"
+for f in tests/robustness/fixtures/settings/*; do
+  [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_settings/"
 done
 
 status=0

@@ -1,6 +1,6 @@
 // Replays every input the fuzz targets ever crashed on (kept under
-// fixtures/level-files and fixtures/stores), plus the real level files and
-// stores they start from, through the same probes the fuzz targets run.
+// fixtures/level-files, fixtures/stores and fixtures/settings), plus the real
+// files they start from, through the same probes the fuzz targets run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/level_probe.h"
+#include "fuzz/settings_probe.h"
 #include "fuzz/store_probe.h"
 #include "platform/log.h"
 
@@ -58,6 +59,13 @@ TEST_F(FuzzFixtures, StoresThatOnceCrashedOpenAndSaveAgain) {
         EXPECT_EQ(fuzz::probe_store_bytes(read_all(p), dir), "") << p;
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+TEST_F(FuzzFixtures, SettingsAndHintsThatOnceCrashedAreReadOrRefused) {
+    std::vector<std::string> inputs = {read_all(fs::path(ESCAPE_SOURCE_DIR) / "data" / "settings.yaml"),
+                                       "#hints\n" + read_all(fs::path(ESCAPE_SOURCE_DIR) / "data" / "hints.yaml")};
+    for (const auto& p : files_in(fs::path(ESCAPE_TEST_DIR) / "fixtures" / "settings")) inputs.push_back(read_all(p));
+    for (const auto& text : inputs) EXPECT_EQ(fuzz::probe_settings_text(text), "") << text.substr(0, 80);
 }
 
 }  // namespace
