@@ -53,6 +53,9 @@ public:
             }
             // Screenshots are the playthrough's record, not a step of play.
             if (line.empty() || line[0] == '#' || line.rfind("shot ", 0) == 0) continue;
+            // The script names its level file beside itself; tests run from the build folder.
+            if (line.rfind("movie ", 0) == 0 && std::filesystem::path(line.substr(6)).is_relative())
+                line = "movie " + (std::filesystem::path(ESCAPE_SOURCE_DIR) / "levels" / dir / line.substr(6)).string();
             if (!run(line)) return;
         }
         if (!reached) ADD_FAILURE() << "no line \"" << stop << "\" in the playthrough of " << dir;
