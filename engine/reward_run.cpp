@@ -115,6 +115,29 @@ void install_panel_stage(ClipTemplate& tmpl, const std::string& prefix, int n, L
     });
 }
 
+int read_front_stage(KindBuild& b) {
+    if (!b.data.has("front")) return 1;
+    DataNode f = b.data["front"];
+    f.only_keys({"prefix", "size"});
+    const std::string prefix = f.str("prefix");
+    const int size = f.integer("size");
+    if (size < 1) f["size"].fail("a front stage holds at least one slot");
+    for (int k = 1; k <= size; ++k) {
+        b.require_part(prefix + std::to_string(k), 1);
+        b.flag(f, prefix + std::to_string(k) + "_hitted");
+    }
+    install_panel_stage(b.tmpl, prefix, size, b.level);
+    return 2;
+}
+
+RewardRun read_puzzle_run(KindBuild& b, int puzzle_frame, const std::string& what) {
+    RunFrames defaults;
+    defaults.from = puzzle_frame + 1;
+    RewardRun run = read_reward_run(b, defaults, true);
+    if (run.frames.from <= puzzle_frame) b.data["run"].fail("the run must start after " + what);
+    return run;
+}
+
 int member_number(const std::string& name, const std::string& prefix) {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
     std::string rest = name.substr(prefix.size());

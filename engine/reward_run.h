@@ -62,6 +62,15 @@ void solve(platform::Clip& clip, const std::string& clue, const std::string& sol
 // (the puzzle's set-up) when all hold.
 void install_panel_stage(ClipTemplate& tmpl, const std::string& prefix, int n, LevelContext& ctx);
 
+// Reads a puzzle's optional `front: {prefix, size}`: the slots prefix1..prefixN
+// stand on frame 1, each with a declared "<slot>_hitted" flag, and the stage is
+// installed. Returns the frame the puzzle stands on: 2 behind a front stage, else 1.
+int read_front_stage(KindBuild& b);
+
+// Reads the run of a puzzle standing on `puzzle_frame` (by default from the
+// frame after it) and fails unless it starts after that frame, named `what`.
+RewardRun read_puzzle_run(KindBuild& b, int puzzle_frame, const std::string& what);
+
 // Reads a member number of a numbered set: "icon3" with prefix "icon" gives 3;
 // no number, other characters after it, or a leading zero give 0.
 int member_number(const std::string& name, const std::string& prefix);

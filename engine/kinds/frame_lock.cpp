@@ -64,26 +64,10 @@ void build_frame_lock(KindBuild& b) {
     if (b.data.has("clue")) d->clue = b.data.str("clue");
     d->toggle = b.data.boolean_or("toggle", false);
 
-    const bool front = b.data.has("front");
-    if (front) {
-        DataNode f = b.data["front"];
-        f.only_keys({"prefix", "size"});
-        const std::string prefix = f.str("prefix");
-        const int size = f.integer("size");
-        if (size < 1) f["size"].fail("a front stage holds at least one slot");
-        for (int k = 1; k <= size; ++k) {
-            b.require_part(prefix + std::to_string(k), 1);
-            b.flag(f, prefix + std::to_string(k) + "_hitted");
-        }
-        d->puzzle_frame = 2;
-        install_panel_stage(b.tmpl, prefix, size, b.level);
-    }
+    d->puzzle_frame = read_front_stage(b);
 
-    RunFrames defaults;
-    defaults.from = front ? 3 : 2;
-    RewardRun run = read_reward_run(b, defaults, true);
+    RewardRun run = read_puzzle_run(b, d->puzzle_frame, "the dials' frame");
     d->run_from = run.frames.from;
-    if (run.frames.from <= d->puzzle_frame) b.data["run"].fail("the run must start after the dials' frame");
 
     for (std::size_t k = 1; k <= d->targets.size(); ++k) {
         const int target = d->targets[k - 1];

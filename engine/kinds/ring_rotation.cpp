@@ -166,20 +166,7 @@ void build_ring_rotation(KindBuild& b) {
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     d->hand = b.data.boolean_or("hand", true);
 
-    const bool front = b.data.has("front");
-    if (front) {
-        DataNode f = b.data["front"];
-        f.only_keys({"prefix", "size"});
-        const std::string prefix = f.str("prefix");
-        const int size = f.integer("size");
-        if (size < 1) f["size"].fail("a front stage holds at least one slot");
-        for (int k = 1; k <= size; ++k) {
-            b.require_part(prefix + std::to_string(k), 1);
-            b.flag(f, prefix + std::to_string(k) + "_hitted");
-        }
-        d->ring_frame = 2;
-        install_panel_stage(b.tmpl, prefix, size, b.level);
-    }
+    d->ring_frame = read_front_stage(b);
 
     d->start = b.data.ints("start");
     d->slots = static_cast<int>(d->start.size());
@@ -215,11 +202,8 @@ void build_ring_rotation(KindBuild& b) {
         d->cycles.push_back(cycle);
     }
 
-    RunFrames defaults;
-    defaults.from = front ? 3 : 2;
-    RewardRun run = read_reward_run(b, defaults, true);
+    RewardRun run = read_puzzle_run(b, d->ring_frame, "the ring's frame");
     d->run_from = run.frames.from;
-    if (run.frames.from <= d->ring_frame) b.data["run"].fail("the run must start after the ring's frame");
     install_reward_run(b.tmpl, run, b.level);
 
     RingPuzzle puzzle(&b.level, d);

@@ -397,20 +397,7 @@ void build_sliding_tiles(KindBuild& b) {
     if (board != "grid" && board != "graph") b.data["board"].fail("board is grid or graph");
     d->grid = board == "grid";
 
-    const bool front = b.data.has("front");
-    if (front) {
-        DataNode f = b.data["front"];
-        f.only_keys({"prefix", "size"});
-        const std::string prefix = f.str("prefix");
-        const int size = f.integer("size");
-        if (size < 1) f["size"].fail("a front stage holds at least one slot");
-        for (int k = 1; k <= size; ++k) {
-            b.require_part(prefix + std::to_string(k), 1);
-            b.flag(f, prefix + std::to_string(k) + "_hitted");
-        }
-        d->puzzle_frame = 2;
-        install_panel_stage(b.tmpl, prefix, size, b.level);
-    }
+    d->puzzle_frame = read_front_stage(b);
 
     while (b.tmpl.part_on_frame(tile(d->tiles + 1), d->puzzle_frame)) ++d->tiles;
     if (d->tiles < 1) b.node.fail("sliding tiles need tiles b1..bT on frame " + std::to_string(d->puzzle_frame));
@@ -438,10 +425,7 @@ void build_sliding_tiles(KindBuild& b) {
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     check_start(b, *d, running_rectangle, rc);
 
-    RunFrames defaults;
-    defaults.from = front ? 3 : 2;
-    RewardRun run = read_reward_run(b, defaults, true);
-    if (run.frames.from <= d->puzzle_frame) b.data["run"].fail("the run must start after the board's frame");
+    RewardRun run = read_puzzle_run(b, d->puzzle_frame, "the board's frame");
     if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())
         b.data["ending"].fail("sliding tiles end by offering their reward: {offer: item}");
     d->run_from = run.frames.from;

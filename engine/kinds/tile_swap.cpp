@@ -252,20 +252,7 @@ void build_tile_swap(KindBuild& b) {
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     if (b.data.has("clue")) d->clue = b.data.str("clue");
 
-    const bool front = b.data.has("front");
-    if (front) {
-        DataNode f = b.data["front"];
-        f.only_keys({"prefix", "size"});
-        const std::string prefix = f.str("prefix");
-        const int size = f.integer("size");
-        if (size < 1) f["size"].fail("a front stage holds at least one slot");
-        for (int k = 1; k <= size; ++k) {
-            b.require_part(prefix + std::to_string(k), 1);
-            b.flag(f, prefix + std::to_string(k) + "_hitted");
-        }
-        d->puzzle_frame = 2;
-        install_panel_stage(b.tmpl, prefix, size, b.level);
-    }
+    d->puzzle_frame = read_front_stage(b);
 
     // The tiles b1..bN (and their markers) are the parts standing on the puzzle frame.
     while (b.tmpl.part_on_frame(tile(d->n + 1), d->puzzle_frame)) ++d->n;
@@ -284,11 +271,8 @@ void build_tile_swap(KindBuild& b) {
     }
     check_layout(b, *d);
 
-    RunFrames defaults;
-    defaults.from = front ? 3 : 2;
-    RewardRun run = read_reward_run(b, defaults, true);
+    RewardRun run = read_puzzle_run(b, d->puzzle_frame, "the puzzle's frame");
     d->run_from = run.frames.from;
-    if (run.frames.from <= d->puzzle_frame) b.data["run"].fail("the run must start after the puzzle's frame");
     install_reward_run(b.tmpl, run, b.level);
 
     TileSwapPuzzle puzzle(&b.level, d);
