@@ -68,7 +68,7 @@ DesktopApp::DesktopApp(platform::Stage& stage, platform::Scheduler& scheduler, p
     p.save_folder = !p.options.save_folder.empty()        ? p.options.save_folder
                     : !cfg.settings.save_folder.empty() ? std::filesystem::path(cfg.settings.save_folder)
                                                         : default_save_folder();
-    platform::log_info("save: progress is kept in " + p.save_folder.string());
+    platform::log_info("save: progress is kept in " + path_for_log(p.save_folder));
     p.store = SqliteStore::open(p.save_folder, "room1");
     cfg.store = p.store.get();
     p.levels = std::make_unique<MovieFolder>(p.options.data_dir / "movies", p.engine_services);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "shell/settings.h"
 
 namespace shell {
 
@@ -57,12 +58,12 @@ HintBook parse_hint_book(const std::string& text, const std::string& origin) {
 HintBook load_hint_book(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
-        platform::log_warn("hints: cannot read " + file.string() + "; no hints are offered");
+        platform::log_warn("hints: cannot read " + path_for_log(file) + "; no hints are offered");
         return {};
     }
     std::stringstream text;
     text << in.rdbuf();
-    return parse_hint_book(text.str(), file.string());
+    return parse_hint_book(text.str(), path_for_log(file));
 }
 
 }  // namespace shell

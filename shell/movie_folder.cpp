@@ -7,6 +7,7 @@
 #include "engine/var.h"
 #include "platform/log.h"
 #include "shell/level_source.h"
+#include "shell/settings.h"
 
 namespace shell {
 
@@ -64,7 +65,7 @@ std::unique_ptr<LoadedLevel> MovieFolder::load_now(int n, std::string& error) {
         return nullptr;
     }
     if (!has_level(n)) {
-        error = f.string() + ": no such level movie";
+        error = path_for_log(f) + ": no such level movie";
         return nullptr;
     }
     auto r = engine::load_level_movie(f.string(), services_);

@@ -148,12 +148,12 @@ Settings load_settings(const std::filesystem::path& shipped, const std::filesyst
     auto read = [&s](const std::filesystem::path& p, bool must_exist) {
         std::ifstream in(p);
         if (!in) {
-            if (must_exist) platform::log_error("settings: cannot read " + p.string() + "; every configured feature is off");
+            if (must_exist) platform::log_error("settings: cannot read " + path_for_log(p) + "; every configured feature is off");
             return;
         }
         std::stringstream text;
         text << in.rdbuf();
-        apply_settings_text(s, text.str(), p.string());
+        apply_settings_text(s, text.str(), path_for_log(p));
     };
     read(shipped, true);
     std::error_code ec;
@@ -173,5 +173,18 @@ std::filesystem::path home_based(const char* xdg_var, const char* fallback) {
 std::filesystem::path user_settings_file() { return home_based("XDG_CONFIG_HOME", ".config") / "settings.yaml"; }
 
 std::filesystem::path default_save_folder() { return home_based("XDG_DATA_HOME", ".local/share"); }
+
+std::string path_for_log(const std::filesystem::path& p) {
+    std::string s = p.string();
+    const char* h = std::getenv("HOME");
+    if (!h || !*h) return s;
+    std::string home = std::filesystem::path(h).lexically_normal().string();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.size() <= 1) return s;
+    if (s == home) return "~";
+    if (s.size() > home.size() && s.compare(0, home.size(), home) == 0 && s[home.size()] == '/')
+        return "~" + s.substr(home.size());
+    return s;
+}
 
 }  // namespace shell

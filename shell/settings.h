@@ -41,5 +41,8 @@ void validate_settings(Settings& s);
 std::filesystem::path user_settings_file();
 // $XDG_DATA_HOME/escape, else ~/.local/share/escape.
 std::filesystem::path default_save_folder();
+// A path as the trace shows it: the home folder as "~", so the player's
+// account name stays out of the log.
+std::string path_for_log(const std::filesystem::path& p);
 
 }  // namespace shell

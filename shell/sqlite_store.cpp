@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "shell/settings.h"
 
 namespace shell {
 
@@ -82,7 +83,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     s->file_ = folder / (name + ".sqlite");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) platform::log_error("save: cannot create the folder " + folder.string() + ": " + ec.message());
+    if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
     if (s->open_file() && s->load_rows()) return s;
     s->close();
     if (std::filesystem::exists(s->file_, ec)) {
@@ -95,11 +96,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
         }
         std::filesystem::rename(s->file_, aside, ec);
         if (ec) {
-            platform::log_error("save: cannot move the damaged store " + s->file_.string() + " aside: " + ec.message());
+            platform::log_error("save: cannot move the damaged store " + path_for_log(s->file_) + " aside: " + ec.message());
         } else {
             s->moved_aside_ = aside;
-            platform::log_error("save: the store " + s->file_.string() + " could not be read; moved aside to " +
-                                aside.string() + ", starting fresh");
+            platform::log_error("save: the store " + path_for_log(s->file_) + " could not be read; moved aside to " +
+                                path_for_log(aside) + ", starting fresh");
             for (const char* suffix : {"-journal", "-wal", "-shm"}) {
                 std::filesystem::path j = s->file_;
                 j += suffix;
@@ -114,7 +115,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     s->stored_.clear();
     if (!(s->open_file() && s->load_rows())) {
         s->close();
-        platform::log_error("save: cannot create a store at " + s->file_.string() +
+        platform::log_error("save: cannot create a store at " + path_for_log(s->file_) +
                             "; progress of this run will not be kept");
     }
     return s;
@@ -130,14 +131,14 @@ void SqliteStore::close() {
 bool SqliteStore::open_file() {
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        platform::log_error("save: cannot open " + file_.string() + ": " + sqlite3_errstr(rc));
+        platform::log_error("save: cannot open " + path_for_log(file_) + ": " + sqlite3_errstr(rc));
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
     std::string err;
     if (!exec(db_, "PRAGMA synchronous=FULL;", err) ||
         !exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);", err)) {
-        platform::log_error("save: " + file_.string() + ": " + err);
+        platform::log_error("save: " + path_for_log(file_) + ": " + err);
         return false;
     }
     return true;
@@ -146,7 +147,7 @@ bool SqliteStore::open_file() {
 bool SqliteStore::load_rows() {
     Statement st(db_, "SELECT key, kind, value FROM kv;");
     if (!st.ok()) {
-        platform::log_error("save: " + file_.string() + ": " + sqlite3_errmsg(db_));
+        platform::log_error("save: " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
         return false;
     }
     int rc;
@@ -186,7 +187,7 @@ bool SqliteStore::load_rows() {
         stored_[key] = std::move(v);
     }
     if (rc != SQLITE_DONE) {
-        platform::log_error("save: reading " + file_.string() + ": " + sqlite3_errmsg(db_));
+        platform::log_error("save: reading " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
         return false;
     }
     return true;
@@ -226,11 +227,11 @@ bool SqliteStore::flush() {
                                 " values kept for the next save");
             return false;
         }
-        platform::log_info("save: the store " + file_.string() + " could be opened at last");
+        platform::log_info("save: the store " + path_for_log(file_) + " could be opened at last");
     }
     std::string err;
     if (!exec(db_, "BEGIN IMMEDIATE;", err)) {
-        platform::log_error("save: cannot start writing " + file_.string() + ": " + err + "; kept for the next save");
+        platform::log_error("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
         return false;
     }
     bool ok = true;
@@ -270,7 +271,7 @@ bool SqliteStore::flush() {
     if (!ok) {
         std::string ignored;
         exec(db_, "ROLLBACK;", ignored);
-        platform::log_error("save: writing " + file_.string() + " failed: " + err + "; kept for the next save");
+        platform::log_error("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
         return false;
     }
     for (auto& [k, v] : pending_) stored_[k] = std::move(v);

@@ -100,6 +100,24 @@ TEST_F(StoreTest, AFileThatIsNoStoreIsMovedAsideAndAFreshOneStarts) {
     EXPECT_TRUE(std::filesystem::exists(dir / "room1.sqlite.damaged"));
 }
 
+TEST_F(StoreTest, TheTraceShowsTheHomeFolderAsATildeNotTheAccountName) {
+    const char* had = std::getenv("HOME");
+    std::string old_home = had ? had : "";
+    setenv("HOME", dir.c_str(), 1);
+    EXPECT_EQ(shell::path_for_log(dir / "saves" / "room1.sqlite"), "~/saves/room1.sqlite");
+    EXPECT_EQ(shell::path_for_log(dir), "~");
+    EXPECT_EQ(shell::path_for_log("/opt/escape/data"), "/opt/escape/data");
+    auto saves = dir / "saves";
+    std::filesystem::create_directories(saves);
+    { std::ofstream(saves / "room1.sqlite") << "this is not a database, just some bytes........................"; }
+    auto s = SqliteStore::open(saves, "room1");
+    ASSERT_FALSE(s->moved_aside().empty());
+    EXPECT_TRUE(logged("~/saves/room1.sqlite"));
+    for (const auto& l : log) EXPECT_EQ(l.find(dir.string()), std::string::npos) << l;
+    if (had) setenv("HOME", old_home.c_str(), 1);
+    else unsetenv("HOME");
+}
+
 TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
     auto s = SqliteStore::open(dir, "room1");
     s->set("coinPoint", std::int64_t{50});
