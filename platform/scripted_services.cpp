@@ -1,6 +1,8 @@
 #include "platform/scripted_services.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -16,14 +18,24 @@ struct ScriptedServices::Check : ReachabilityCheck {
 
 namespace {
 
+// Ads fill as the script says; the answer comes on a later tick, as a real
+// service's would. Returns whether the ad filled.
+bool answer_load(ScriptedServices& s, std::function<void()> loaded, std::function<void(ServiceError)> failed) {
+    if (!s.fill) {
+        s.post([failed] { failed({3, "no fill"}); });
+        return false;
+    }
+    s.post(std::move(loaded));
+    return true;
+}
+
 class ScriptedBanner : public BannerView {
 public:
     explicit ScriptedBanner(ScriptedServices& s) : s_(s) {}
     void configure(const std::string&) override {}
     void load(std::function<void()> loaded, std::function<void(ServiceError)> failed) override {
         ++s_.banner_requests;
-        if (s_.fill) s_.post(std::move(loaded));
-        else s_.post([failed] { failed({3, "no fill"}); });
+        answer_load(s_, std::move(loaded), std::move(failed));
     }
     void show() override { ++s_.banner_shows; }
 
@@ -36,12 +48,7 @@ public:
     explicit ScriptedInterstitial(ScriptedServices& s) : s_(s) {}
     void load(const std::string&, std::function<void()> loaded, std::function<void(ServiceError)> failed) override {
         ++s_.interstitial_requests;
-        if (s_.fill) {
-            loaded_ = true;
-            s_.post(std::move(loaded));
-        } else {
-            s_.post([failed] { failed({3, "no fill"}); });
-        }
+        if (answer_load(s_, std::move(loaded), std::move(failed))) loaded_ = true;
     }
     bool loaded() const override { return loaded_; }
     void show(std::function<void()> shown, std::function<void(ServiceError)>, std::function<void()> dismissed) override {
@@ -62,12 +69,7 @@ public:
     explicit ScriptedRewarded(ScriptedServices& s) : s_(s) {}
     void load(const std::string&, std::function<void()> loaded, std::function<void(ServiceError)> failed) override {
         ++s_.rewarded_requests;
-        if (s_.fill) {
-            loaded_ = true;
-            s_.post(std::move(loaded));
-        } else {
-            s_.post([failed] { failed({3, "no fill"}); });
-        }
+        if (answer_load(s_, std::move(loaded), std::move(failed))) loaded_ = true;
     }
     bool loaded() const override { return loaded_; }
     void show(std::function<void()> shown, std::function<void()> dismissed,
@@ -89,6 +91,17 @@ private:
 bool parse_bool(const std::string& v, bool& out) {
     if (v == "on" || v == "yes" || v == "true" || v == "1") { out = true; return true; }
     if (v == "off" || v == "no" || v == "false" || v == "0") { out = false; return true; }
+    return false;
+}
+
+// Sets `out` to the option named `v`; false when none is.
+template <class T>
+bool pick(const std::string& v, std::initializer_list<std::pair<const char*, T>> options, T& out) {
+    for (const auto& [name, value] : options)
+        if (v == name) {
+            out = value;
+            return true;
+        }
     return false;
 }
 
@@ -252,16 +265,16 @@ std::string ScriptedServices::set(const std::string& key, const std::string& val
         if (!parse_bool(value, b)) return bad();
         set_network(b);
     } else if (key == "play") {
-        if (value == "available") play = PlayState::available;
-        else if (value == "missing") play = PlayState::missing;
-        else if (value == "resolvable") play = PlayState::resolvable;
-        else return bad();
+        using P = PlayState;
+        if (!pick(value, {{"available", P::available}, {"missing", P::missing}, {"resolvable", P::resolvable}}, play))
+            return bad();
     } else if (key == "ads") {
-        if (value == "ready") ads = AdsState::ready;
-        else if (value == "not_ready") ads = AdsState::not_ready;
-        else if (value == "unsupported") ads = AdsState::unsupported;
-        else if (value == "no_network") ads = AdsState::no_network;
-        else return bad();
+        using A = AdsState;
+        if (!pick(value,
+                  {{"ready", A::ready}, {"not_ready", A::not_ready}, {"unsupported", A::unsupported},
+                   {"no_network", A::no_network}},
+                  ads))
+            return bad();
     } else if (key == "fill") {
         if (!parse_bool(value, fill)) return bad();
     } else if (key == "rewarded") {
@@ -270,29 +283,25 @@ std::string ScriptedServices::set(const std::string& key, const std::string& val
         else if (value == "unsupported") rewarded_supported = false;
         else return bad();
     } else if (key == "consent") {
-        if (value == "required") consent_required = true;
-        else if (value == "not_required") consent_required = false;
-        else return bad();
+        if (!pick(value, {{"required", true}, {"not_required", false}}, consent_required)) return bad();
     } else if (key == "consent_form") {
         if (!parse_bool(value, consent_form_available)) return bad();
     } else if (key == "consent_update") {
-        if (value == "ok") consent_update_fails = false;
-        else if (value == "fail") consent_update_fails = true;
-        else return bad();
+        if (!pick(value, {{"ok", false}, {"fail", true}}, consent_update_fails)) return bad();
     } else if (key == "banner") {
         if (!parse_bool(value, banner_created)) return bad();
     } else if (key == "rating") {
-        if (value == "close") rating = RatingAnswer::close;
-        else if (value == "rate") rating = RatingAnswer::rate;
-        else if (value == "later") rating = RatingAnswer::later;
-        else if (value == "decline") rating = RatingAnswer::decline;
-        else if (value == "error") rating = RatingAnswer::error;
-        else return bad();
+        using R = RatingAnswer;
+        if (!pick(value,
+                  {{"close", R::close}, {"rate", R::rate}, {"later", R::later}, {"decline", R::decline},
+                   {"error", R::error}},
+                  rating))
+            return bad();
     } else if (key == "tracking") {
-        if (value == "unsupported") tracking = TrackingState::unsupported;
-        else if (value == "authorised") tracking = TrackingState::authorised;
-        else if (value == "denied") tracking = TrackingState::denied;
-        else return bad();
+        using T = TrackingState;
+        if (!pick(value, {{"unsupported", T::unsupported}, {"authorised", T::authorised}, {"denied", T::denied}},
+                  tracking))
+            return bad();
     } else if (key == "day") {
         try {
             int d = std::stoi(value);
