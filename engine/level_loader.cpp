@@ -399,6 +399,10 @@ struct Loader {
             else if (close == "consume_when_taken") iv.close = CloseKind::consume_when_taken;
             else if (close == "none") iv.close = CloseKind::none;
             else v["close"].fail("unknown close '" + close + "' (reshow, consume_when_taken, none)");
+            // Only an item_view room shows the close button; elsewhere the viewed
+            // item would stay hidden for good.
+            if (r->type != RoomType::item_view && !(iv.close == CloseKind::none && r->type == RoomType::final))
+                v["view"].fail("room " + iv.view + " is not of type item_view");
             if (iv.close == CloseKind::consume_when_taken) {
                 iv.reward = v.str("reward");
                 flag(v["reward"], iv.reward + "_taken");
@@ -416,6 +420,7 @@ struct Loader {
             BoxView bv;
             bv.view = b.str("view");
             if (!L->room(bv.view)) b["view"].fail("no room '" + bv.view + "'");
+            if (L->room(bv.view)->type != RoomType::item_view) b["view"].fail("room " + bv.view + " is not of type item_view");
             bv.prefix = b.str("prefix");
             bv.size = b.integer("size");
             if (bv.size < 1 || bv.size > 9) b["size"].fail("a box holds 1..9 members");

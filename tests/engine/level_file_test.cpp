@@ -72,6 +72,40 @@ TEST(LevelFile, FieldFaultsAreCaught) {
     }
 }
 
+// An item view or the box view in a room that shows no close button would
+// keep the viewed item hidden for good.
+TEST(LevelFile, ItemViewsStandInItemViewRooms) {
+    const std::string base = read_text(fixture_path("engine.yaml"));
+    struct Case {
+        std::string from, to;
+        bool loads;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"  p10:\n    type: item_view", "  p10:\n    type: closeup", false},
+             {"  p9:\n    type: item_view", "  p9:\n    type: closeup", false},
+             {"{item: bag, view: p10, close: reshow}", "{item: bag, view: p10, close: none}", true},
+             {"  p10:\n    type: item_view", "  p10:\n    type: final", false}}) {
+        SCOPED_TRACE(c.to);
+        ASSERT_NE(base.find(c.from), std::string::npos) << c.from;
+        std::string text = base;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        Host h;
+        std::string err = h.load_text(text, "case.yaml");
+        if (c.loads) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find("is not of type item_view"), std::string::npos) << err;
+            EXPECT_EQ(err.rfind("case.yaml:", 0), 0u) << err;
+        }
+    }
+    // A view the level ends in may also be a final room.
+    std::string text = base;
+    text.replace(text.find("{item: bag, view: p10, close: reshow}"), 37, "{item: bag, view: p10, close: none}");
+    text.replace(text.find("  p10:\n    type: item_view"), 26, "  p10:\n    type: final");
+    Host h;
+    EXPECT_EQ(h.load_text(text, "case.yaml"), "");
+}
+
 TEST(LevelFile, EachLoadStartsFromTheDeclaredValues) {
     Host h;
     ASSERT_EQ(h.load_fixture("mini.yaml"), "");
