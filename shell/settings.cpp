@@ -135,6 +135,18 @@ void validate_settings(Settings& s) {
     for (std::size_t i = 0; i < s.product_pages.size(); ++i)
         address(s.product_pages[i], "product page " + std::to_string(i + 1));
     for (std::size_t n = 1; n <= 30; ++n) address(s.walkthroughs[n], "walkthrough video of level " + std::to_string(n));
+    // The save folder must not depend on where the game was started from.
+    if (!s.save_folder.empty()) {
+        const char* home = std::getenv("HOME");
+        bool has_home = home && *home == '/';
+        if (has_home && (s.save_folder == "~" || s.save_folder.rfind("~/", 0) == 0)) {
+            s.save_folder = std::string(home) + s.save_folder.substr(1);
+        } else if (s.save_folder[0] != '/') {
+            platform::log_warn("settings: the save folder \"" + s.save_folder +
+                               "\" is not a full path (/... or ~/...); the default folder is used");
+            s.save_folder.clear();
+        }
+    }
     if (s.reachability_address.empty()) {
         platform::log_info("settings: no reachability address; the network check is skipped");
     } else if (!platform::is_web_address(s.reachability_address)) {

@@ -309,6 +309,32 @@ TEST(Settings, AddressesMustBeWebAddressesAndMissingValuesSwitchOff) {
     }
 }
 
+TEST(Settings, TheSaveFolderIsAnAbsolutePathOrUnderTheHomeFolder) {
+    const char* had = std::getenv("HOME");
+    std::string old_home = had ? had : "";
+    setenv("HOME", "/home/player", 1);
+    struct Case {
+        const char* value;
+        const char* folder;  // "" = the default folder
+    };
+    const Case cases[] = {
+        {"/srv/saves", "/srv/saves"},
+        {"~/games/escape", "/home/player/games/escape"},
+        {"~", "/home/player"},
+        {"saves", ""},           // would follow wherever the game was started from
+        {"~other/saves", ""},    // another account's home is not looked up
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        shell::Settings s;
+        shell::apply_settings_text(s, std::string("save_folder: \"") + c.value + "\"\n", "t");
+        shell::validate_settings(s);
+        EXPECT_EQ(s.save_folder, c.folder) << c.value;
+    }
+    if (had) setenv("HOME", old_home.c_str(), 1);
+    else unsetenv("HOME");
+}
+
 TEST_F(StoreTest, AUserFileWinsKeyByKeyAndMayEmptyTheReachabilityAddress) {
     auto user = dir / "user.yaml";
     { std::ofstream(user) << "reachability_address: \"\"\nwalkthroughs: {3: \"https://mine.example/3\"}\n"; }
