@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -20,25 +21,8 @@ std::string panel_level(const std::string& extra_data = "", bool plain_buttons =
         buttons += "          - {name: mc" + std::to_string(j) + ", " + kind + "on: [1, 16], at: [" +
                    std::to_string(20 + 90 * (j - 1)) +
                    ", 40, 70, 70], looks: {1: {shape: rect, fill: 0x333333}, 2: {fill: 0xeeeeee}}}\n";
-    return R"(
-level: 91
-name: Panel
-var: {flags: [check1, check2, book1_taken, clue1_taken]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 120, 150]}
-      - {name: mv2, to: p3, at: [300, 100, 120, 150]}
-      - {name: mv3, to: p4, at: [500, 100, 120, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-      - name: panel1
+    return kindtest::hub_level(91, "Panel", "check1, check2, book1_taken, clue1_taken", 3) +
+           kindtest::closeup(2, R"(      - name: panel1
         kind: CountPanel
         at: [200, 60, 300, 240]
         look: {shape: rect, fill: 0x887766}
@@ -53,20 +37,10 @@ rooms:
         parts:
 )" + buttons + R"(
           - {name: book1, on: [16, 16], at: [120, 160, 50, 50], look: {shape: icon, family: icon}}
-  p3:
-    type: closeup
-    back: p1
-    visited: check1
-    look: {shape: rect, fill: 0x606060}
-  p4:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x707070}
-    clips:
-      - {name: holder1, kind: ItemHolder, at: [300, 200, 60, 60], data: {item: clue1},
+)") + kindtest::closeup(3, "", "    visited: check1\n") +
+           kindtest::closeup(4, R"(      - {name: holder1, kind: ItemHolder, at: [300, 200, 60, 60], data: {item: clue1},
          parts: [{name: clue1, at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}
-drops: []
-)";
+)") + "drops: []\n";
 }
 
 platform::Clip& panel(Host& h) { return *h.find("panel1")->as_clip(); }

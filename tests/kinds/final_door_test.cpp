@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -10,33 +11,10 @@ namespace {
 
 // p2 holds the door (or the container door1 with the door inside), p3 the key.
 std::string door_level(const std::string& door_clip, const std::string& drops) {
-    return R"(
-level: 92
-name: Door
-var: {flags: [key1_taken, key1_hitted]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-)" + door_clip + R"(
-  p3:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x606060}
-    clips:
-      - {name: h_key1, kind: ItemHolder, at: [100, 100, 60, 60], data: {item: key1},
+    return kindtest::hub_level(92, "Door", "key1_taken, key1_hitted") + kindtest::closeup(2, door_clip) +
+           kindtest::closeup(3, R"(      - {name: h_key1, kind: ItemHolder, at: [100, 100, 60, 60], data: {item: key1},
          parts: [{name: key1, at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}
-drops:
-)" + drops;
+)") + "drops:\n" + drops;
 }
 
 std::string door(const std::string& data, int frames = 12) {

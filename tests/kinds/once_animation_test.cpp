@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -12,25 +13,9 @@ namespace {
 // p1 hub: mv1 to the animation's view p2, mv2 to the lock p3 gated by the
 // played flag (one dial, target 2).
 std::string anim_level(const std::string& extra_data = "", const std::string& reward_part = "",
-                       const std::string& run = "{input_on: 15, last: 16}") {
-    return R"(
-level: 92
-name: Anim
-var: {flags: [anim_played1, check1, piece2_taken, key1_taken]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-      - name: anim1
+                       const std::string& run = "{input_on: 15, last: 16}", const std::string& lock_ending = "{offer: key1}") {
+    return kindtest::hub_level(92, "Anim", "anim_played1, check1, piece2_taken, key1_taken") +
+           kindtest::closeup(2, R"(      - name: anim1
         kind: OnceAnimation
         at: [250, 60, 300, 260]
         look: {shape: rect, fill: 0x887766}
@@ -43,12 +28,7 @@ rooms:
         parts:
 )" + reward_part + R"(
           - {name: spark, at: [10, 10, 20, 20], look: {shape: ellipse, fill: 0xffffff}}
-  p3:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x606060}
-    clips:
-      - name: lock1
+)") + kindtest::closeup(3, R"(      - name: lock1
         kind: FrameLock
         at: [300, 100, 200, 200]
         frames: 14
@@ -57,12 +37,11 @@ rooms:
           gate: [anim_played1]
           solved: check1
           run: {input_off: 2, input_on: 13, last: 14}
-          ending: {offer: key1}
+          ending: )" + lock_ending + R"(
         parts:
           - {name: b1, on: [1, 1], at: [50, 50, 80, 80], glyphs: ["1", "2", "3"]}
           - {name: key1, on: [14, 14], at: [75, 75, 50, 50], look: {shape: icon, family: key}}
-drops: []
-)";
+)") + "drops: []\n";
 }
 
 const char* kReward = "          - {name: piece2, on: [16, 16], at: [120, 100, 50, 50], look: {shape: icon, family: piece}}\n";
@@ -166,6 +145,33 @@ TEST(OnceAnimation, OfferingFormOffersItsItemOnEveryShowingUntilTaken) {
     h.tap("back_btn");
     h.tap("mv1");
     EXPECT_FALSE(h.shown("anim1.piece2"));
+}
+
+TEST(OnceAnimation, PlaysAgainAfterPlayAgain) {
+    Host h;
+    ASSERT_EQ(h.load_text(anim_level("", "", "{input_on: 15, last: 16}", "level_end")), "");
+    h.start_play();
+    h.tap("mv1");
+    h.frames(15);
+    ASSERT_TRUE(h.var()["anim_played1"]);
+    h.tap("back_btn");
+    h.tap("mv2");
+    h.tap("lock1.b1");
+    ASSERT_TRUE(h.var()["check1"]);
+    h.wait(2500);
+    ASSERT_EQ(h.label(), "gover");
+    h.tap("playAgain");
+    h.wait(5);
+    EXPECT_FALSE(h.var()["anim_played1"]);
+
+    h.start_play();
+    h.tap("mv1");
+    EXPECT_EQ(anim(h).current_frame(), 1);
+    h.frames(1);
+    EXPECT_EQ(anim(h).current_frame(), 2);
+    EXPECT_FALSE(h.game().input_on());
+    h.frames(14);
+    EXPECT_TRUE(h.var()["anim_played1"]);
 }
 
 TEST(OnceAnimation, RefusesAnimationsItCannotRun) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -11,24 +12,8 @@ namespace {
 
 // p2 holds the board `pegs` and a tap reveal whose flag hit1 can gate it; p3 is elsewhere.
 std::string peg_level(const std::string& board) {
-    return R"(
-level: 93
-name: Pegs
-var: {flags: [hit1, coin1_taken, piece3_taken, check5]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-)" + board + R"(
+    return kindtest::hub_level(93, "Pegs", "hit1, coin1_taken, piece3_taken, check5") +
+           kindtest::closeup(2, board + R"(
       - name: reveal1
         kind: TapReveal
         at: [600, 60, 120, 120]
@@ -38,13 +23,7 @@ rooms:
         parts:
           - {name: hit1, on: [1, 1], at: [30, 30, 60, 60], look: {shape: ellipse, fill: 0x333333}}
           - {name: coin1, on: [6, 6], at: [35, 35, 50, 50], look: {shape: icon, family: coin}}
-  p3:
-    type: closeup
-    back: p1
-    visited: check5
-    look: {shape: rect, fill: 0x606060}
-drops: []
-)";
+)") + kindtest::closeup(3, "", "    visited: check5\n") + "drops: []\n";
 }
 
 // A T of four cells: m11 m12 m13 in a row, m22 under m12.

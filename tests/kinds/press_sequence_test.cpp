@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 #include "platform/log.h"
 
 using enginetest::Host;
@@ -18,24 +19,7 @@ std::string key(const std::string& name, int x) {
 
 // p2 holds the panel with keys mc1, mc2, mc3 and mc10 on every frame; p3 is elsewhere.
 std::string panel_level(const std::string& data) {
-    return R"(
-level: 92
-name: Keys
-var: {flags: [check1, check2, prize_taken]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-      - name: panel
+    return kindtest::hub_level(92, "Keys", "check1, check2, prize_taken") + kindtest::closeup(2, R"(      - name: panel
         kind: PressSequence
         at: [100, 50, 500, 280]
         look: {shape: rect, fill: 0x303030}
@@ -48,12 +32,7 @@ rooms:
         parts:
 )" + key("mc1", 20) + key("mc2", 100) + key("mc3", 180) + key("mc10", 260) +
            R"(          - {name: prize, on: [6, 6], at: [200, 150, 50, 50], look: {shape: icon, family: key}}
-  p3:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x606060}
-drops: []
-)";
+)") + kindtest::closeup(3) + "drops: []\n";
 }
 
 struct Trace {
@@ -73,7 +52,7 @@ struct Trace {
 void press(Host& h, const std::vector<int>& keys) {
     for (int k : keys) h.tap("panel.mc" + std::to_string(k));
 }
-int frame(Host& h, const std::string& path) { return h.find(path)->as_clip()->current_frame(); }
+using kindtest::frame;
 
 struct Fresh {
     Host h;

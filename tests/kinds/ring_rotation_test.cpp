@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -29,23 +30,8 @@ std::string parts(int from_frame) {
 }
 
 std::string ring_level(const std::string& data, const std::string& extra_parts = "", int ring_frame = 1) {
-    return R"(
-level: 91
-name: Ring
-var: {flags: [check1, check2, prize_taken, icon1_hitted, icon2_hitted]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-      - name: ring
+    return kindtest::hub_level(91, "Ring", "check1, check2, prize_taken, icon1_hitted, icon2_hitted", 1) +
+           kindtest::closeup(2, R"(      - name: ring
         kind: RingRotation
         at: [100, 50, 500, 280]
         look: {shape: rect, fill: 0x303030}
@@ -58,14 +44,13 @@ rooms:
         parts:
 )" + parts(ring_frame) + extra_parts +
            R"(          - {name: prize, on: [10, 10], at: [200, 150, 50, 50], look: {shape: icon, family: key}}
-drops:
-)" + std::string(ring_frame == 2 ? "  - {room: p2, set: icon, size: 2, target: ring}\n" : "  []\n");
+)") + "drops:\n" + std::string(ring_frame == 2 ? "  - {room: p2, set: icon, size: 2, target: ring}\n" : "  []\n");
 }
 
 const std::string kPlain =
     "          start: [2, 3, 1, 4, 5]\n          hand: false\n          run: {input_off: 2, input_on: 9, last: 10}\n";
 
-int frame(Host& h, const std::string& path) { return h.find(path)->as_clip()->current_frame(); }
+using kindtest::frame;
 // The slot a piece's centre stands on, 0 when none.
 int slot_of(Host& h, int piece) {
     platform::Point c = h.find("ring.p" + std::to_string(piece))->stage_bounds().centre();

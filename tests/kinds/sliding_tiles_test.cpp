@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -14,24 +15,8 @@ namespace {
 // p2 holds `door1` (the board) and a tap reveal whose flag hit1 gates it; p3
 // holds a coin for the front stage.
 std::string level_with(const std::string& board, const std::string& drops = "[]") {
-    return R"(
-level: 94
-name: Slides
-var: {flags: [hit1, coin1_taken, coin1_hitted, key1_taken, solved1]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-)" + board + R"(
+    return kindtest::hub_level(94, "Slides", "hit1, coin1_taken, coin1_hitted, key1_taken, solved1") +
+           kindtest::closeup(2, board + R"(
       - name: reveal1
         kind: TapReveal
         at: [620, 60, 110, 110]
@@ -41,11 +26,7 @@ rooms:
         parts:
           - {name: hit1, on: [1, 1], at: [30, 30, 50, 50], look: {shape: ellipse, fill: 0x333333}}
           - {name: coin1, on: [6, 6], at: [30, 30, 50, 50], look: {shape: icon, family: coin}}
-  p3:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x606060}
-drops: )" + drops + "\n";
+)") + kindtest::closeup(3) + "drops: " + drops + "\n";
 }
 
 std::string num(int v) { return std::to_string(v); }

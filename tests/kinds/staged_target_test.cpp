@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -11,32 +12,8 @@ namespace {
 // A hub p1 with a store p3 holding `items`, and the target's room p2.
 std::string staged_level(const std::string& flags, const std::string& holders, const std::string& target,
                          const std::string& drops) {
-    return R"(
-level: 90
-name: Staged
-var: {flags: [)" + flags + R"(]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-      - {name: mv2, to: p3, at: [400, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-)" + target + R"(
-  p3:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x606060}
-    clips:
-)" + holders + R"(
-drops:
-)" + drops;
+    return kindtest::hub_level(90, "Staged", flags) + kindtest::closeup(2, target) + kindtest::closeup(3, holders) +
+           "drops:\n" + drops;
 }
 
 std::string holder(const std::string& item, int x) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "../engine/harness.h"
+#include "kind_fixture.h"
 
 using enginetest::Host;
 
@@ -9,23 +10,7 @@ namespace {
 
 // p2 holds the reveal; the spot stands on frames `spot_on` of the reveal.
 std::string reveal_level(const std::string& spot_on, const std::string& ending, const std::string& reward_part) {
-    return R"(
-level: 91
-name: Reveal
-var: {flags: [hit1, icon1_taken]}
-hubs: [p1]
-rooms:
-  p1:
-    type: hub
-    look: {shape: rect, fill: 0x404040}
-    hotspots:
-      - {name: mv1, to: p2, at: [100, 100, 150, 150]}
-  p2:
-    type: closeup
-    back: p1
-    look: {shape: rect, fill: 0x505050}
-    clips:
-      - name: reveal1
+    return kindtest::hub_level(91, "Reveal", "hit1, icon1_taken", 1) + kindtest::closeup(2, R"(      - name: reveal1
         kind: TapReveal
         at: [250, 60, 300, 260]
         look: {shape: rect, fill: 0x887766}
@@ -36,9 +21,7 @@ rooms:
           ending: )" + ending + R"(
         parts:
           - {name: hit1, on: )" + spot_on + R"(, at: [100, 80, 100, 100], look: {shape: ellipse, fill: 0x333333}}
-)" + reward_part + R"(
-drops: []
-)";
+)" + reward_part) + "drops: []\n";
 }
 
 const char* kReward = "          - {name: icon1, on: [14, 14], at: [200, 200, 50, 50], look: {shape: icon, family: icon}}\n";
