@@ -561,7 +561,10 @@ void GameMc::close_fun() {
     std::string label = current_label();
     if (data_.box && data_.box->view == label) {
         Var& v = ctx_.var;
-        auto fly_box = [this] {
+        auto fly_box = [this, &v] {
+            // The box in the bar is taken: a box still lying in a room (the view
+            // opened by a member first) hides there instead of giving a second one.
+            if (v.has_flag("boxmc_taken")) v.set("boxmc_taken");
             if (auto box = find_path("board6.boxmc")) inv_fun(box);
         };
         if (!v.get("seen1")) {

@@ -217,3 +217,25 @@ TEST(NavEndView, AViewTheLevelEndsInShowsNoCloseButton) {
     EXPECT_FALSE(h.shown("left_btn"));
     EXPECT_FALSE(h.shown("right_btn"));
 }
+
+TEST_F(Nav, AMemberOpeningTheBoxViewBeforeTheBoxIsFoundGivesOneBox) {
+    h.tap("mv4");
+    h.take("h13.circle1");
+    auto member = h.inv_item("circle1");
+    ASSERT_TRUE(member);
+    platform::Point at = h.centre(member);
+    h.stage->pointer_move(at);
+    h.stage->pointer_down(at);
+    h.stage->pointer_up(at);
+    ASSERT_EQ(h.label(), "p9");
+    h.tap("closebtn");
+    h.wait(400);
+    ASSERT_EQ(h.label(), "p8");
+    ASSERT_TRUE(h.inv_item("boxmc"));
+    // The box lying in the room is the one now in the bar.
+    EXPECT_TRUE(h.var()["boxmc_taken"]);
+    EXPECT_FALSE(h.shown("h15.boxmc"));
+    int boxes = 0;
+    for (auto& it : h.game().inventory()) boxes += it->name == "boxmc";
+    EXPECT_EQ(boxes, 1);
+}
