@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -84,7 +85,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
-    if (s->open_file() && s->load_rows()) return s;
+    bool readable = s->open_file() && s->load_rows();
+    if (readable && s->healthy()) return s;
+    // A damaged file may still give up its rows; writing into it would damage
+    // it further, so what it gave is carried into a fresh store instead.
+    std::map<std::string, platform::StoreValue> salvaged;
+    if (readable) salvaged = std::move(s->stored_);
     s->close();
     if (std::filesystem::exists(s->file_, ec)) {
         // Keep the damaged file for the player or a bug report; start afresh.
@@ -118,7 +124,28 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
         platform::log_error("save: cannot create a store at " + path_for_log(s->file_) +
                             "; progress of this run will not be kept");
     }
+    if (!salvaged.empty()) {
+        platform::log_info("save: " + std::to_string(salvaged.size()) +
+                           " values read from the damaged store are kept and go out with the next save");
+        for (auto& [k, v] : salvaged) s->pending_.emplace(k, std::move(v));
+        s->flush();  // at once: a run that ends before its first save must not lose them
+    }
     return s;
+}
+
+bool SqliteStore::healthy() {
+    Statement st(db_, "PRAGMA quick_check;");
+    std::string verdict = "no answer";
+    if (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st.get(), 0);
+        verdict = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    if (verdict == "ok") return true;
+    std::string first = verdict.substr(0, std::min(verdict.find('\n', verdict.find('\n') + 1), std::size_t{160}));
+    for (char& c : first)
+        if (c == '\n') c = ' ';
+    platform::log_error("save: the store " + path_for_log(file_) + " is damaged (" + first + ")");
+    return false;
 }
 
 SqliteStore::~SqliteStore() { close(); }

@@ -4,10 +4,12 @@
 // last one in a single transaction, so a crash at any moment leaves either
 // the old or the new state on disk.
 //
-// Damage never stops the game: a file that cannot be opened as a store is
-// moved aside (kept, renamed "<file>.damaged", "<file>.damaged-2", ...) and a
-// fresh store starts, with a log line; a row of an unknown kind or with a
-// value that does not parse reads as absent, with a log line.
+// Damage never stops the game: a file that cannot be opened as a store, or
+// that fails SQLite's quick check, is moved aside (kept, renamed
+// "<file>.damaged", "<file>.damaged-2", ...) and a fresh store starts, with a
+// log line; the rows a damaged file still gave are kept for the fresh one. A
+// row of an unknown kind or with a value that does not parse reads as absent,
+// with a log line.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,6 +47,7 @@ private:
     SqliteStore() = default;
     bool open_file();
     bool load_rows();
+    bool healthy();  // SQLite's quick check of the open file
     void close();
 
     sqlite3* db_ = nullptr;
