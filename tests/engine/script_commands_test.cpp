@@ -6,18 +6,40 @@
 
 using namespace enginetest;
 
-TEST(ScriptCommands, PlayTheMiniLevelByScript) {
-    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+namespace {
+
+// The script player on a bare host: stage, virtual clock, recorded sound and
+// the engine's commands.
+class ScriptCommands : public ::testing::Test {
+protected:
+    ~ScriptCommands() override {
+        host->close();
+        stage->remove_all_children();
+        scheduler.set_stage(nullptr);
+    }
+
+    std::shared_ptr<platform::Stage> stage =
+        std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
     platform::Scheduler scheduler;
-    scheduler.set_stage(stage.get());
     platform::RecordingSound sound;
-    app::PlayWorld world;
-    world.stage = stage.get();
-    world.scheduler = &scheduler;
-    world.sound = &sound;
-    world.app_root = [stage]() -> platform::DisplayPtr { return stage; };
-    app::ScriptPlayer player(world);
-    auto host = app::register_engine_commands(player);
+    app::ScriptPlayer player{bare_world()};
+    std::shared_ptr<app::BareMovieHost> host = app::register_engine_commands(player);
+
+private:
+    app::PlayWorld bare_world() {
+        scheduler.set_stage(stage.get());
+        app::PlayWorld world;
+        world.stage = stage.get();
+        world.scheduler = &scheduler;
+        world.sound = &sound;
+        world.app_root = [s = stage]() -> platform::DisplayPtr { return s; };
+        return world;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScriptCommands, PlayTheMiniLevelByScript) {
     const std::string script = "movie " + fixture_path("mini.yaml") + R"(
 expect hidden host.LoaderAnim
 tap playbtn
@@ -53,22 +75,9 @@ expect var key1_hitted true
     auto* game = host->movie->game();
     EXPECT_EQ(game->var().number("gameScore"), 600000 / game->timeCount());
     EXPECT_NE(player.run_line("expect var gameScore 1").find("gameScore is "), std::string::npos);
-    host->close();
-    stage->remove_all_children();
-    scheduler.set_stage(nullptr);
 }
 
-TEST(ScriptCommands, ReportWhatIsWrong) {
-    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
-    platform::Scheduler scheduler;
-    scheduler.set_stage(stage.get());
-    platform::RecordingSound sound;
-    app::PlayWorld world;
-    world.stage = stage.get();
-    world.scheduler = &scheduler;
-    world.sound = &sound;
-    app::ScriptPlayer player(world);
-    auto host = app::register_engine_commands(player);
+TEST_F(ScriptCommands, ReportWhatIsWrong) {
     EXPECT_NE(player.run_line("expect flag check1"), "");  // no level yet
     EXPECT_NE(player.run_line("movie " + fixture_path("unknown_kind.yaml")).find("unknown kind"), std::string::npos);
     ASSERT_EQ(player.run_line("movie " + fixture_path("mini.yaml")), "");
@@ -76,22 +85,9 @@ TEST(ScriptCommands, ReportWhatIsWrong) {
     EXPECT_NE(player.run_line("expect flag check1").find("is false"), std::string::npos);
     EXPECT_NE(player.run_line("visit p9").find("no room p9"), std::string::npos);
     EXPECT_NE(player.run_line("drag gem1 door1").find("not in the inventory"), std::string::npos);
-    host->close();
-    stage->remove_all_children();
-    scheduler.set_stage(nullptr);
 }
 
-TEST(ScriptCommands, DragScrollsTheBarToAnItemOutOfView) {
-    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
-    platform::Scheduler scheduler;
-    scheduler.set_stage(stage.get());
-    platform::RecordingSound sound;
-    app::PlayWorld world;
-    world.stage = stage.get();
-    world.scheduler = &scheduler;
-    world.sound = &sound;
-    app::ScriptPlayer player(world);
-    auto host = app::register_engine_commands(player);
+TEST_F(ScriptCommands, DragScrollsTheBarToAnItemOutOfView) {
     std::string script = "movie " + fixture_path("engine.yaml") + "\ntap playbtn\ntap nextbtn\nwait 10\nvisit p5\n";
     for (const char* t : {"h3.key1", "h1.bag", "h2.letter", "h4.key2", "h5.piece1", "h6.piece2", "h7.piece3", "h8.coin1"})
         script += std::string("tap ") + t + "\nwait 400\n";
@@ -99,7 +95,4 @@ TEST(ScriptCommands, DragScrollsTheBarToAnItemOutOfView) {
     auto failure = player.run_text(script, "scroll.script");
     ASSERT_FALSE(failure) << failure->describe();
     EXPECT_LT(host->movie->game()->strip_target(), 0);  // the player scrolled to reach it
-    host->close();
-    stage->remove_all_children();
-    scheduler.set_stage(nullptr);
 }

@@ -61,6 +61,52 @@ void take_tools(Host& h) {
     ASSERT_EQ(h.label(), "p2");
 }
 
+// A label-form target taking any coin at each of three stages; frame 1 is
+// labelled a1, so stage 1 runs under a2. `stage2` and `stage3` give the waits
+// and runs of the later stages, `final` the last frame.
+std::string coin_door(int final, const std::string& stage2, const std::string& stage3) {
+    const std::string f = std::to_string(final);
+    return R"(
+      - name: door1
+        kind: StagedTarget
+        at: [250, 60, 300, 260]
+        look: {shape: rect, fill: 0x887766}
+        frames: )" + f + R"(
+        data:
+          form: labels
+          first_label: true
+          stages:
+            - {flag: coin1_hitted}
+            - {flag: coin2_hitted, )" + stage2 + R"(}
+            - {flag: coin3_hitted, )" + stage3 + R"(}
+          final: )" + f + R"(
+          final_label: end
+          ending: {offer: number1}
+        parts:
+          - {name: number1, on: [)" + f + ", " + f + R"(], at: [125, 105, 50, 50], look: {shape: icon, family: coin}}
+)";
+}
+
+// Loads the coin door, takes the three coins from p3 and stands before the
+// door; the last stage's rule plays from `last_play_from`.
+void enter_with_coins(Host& h, const std::string& door, const std::string& last_play_from) {
+    const std::string drops = R"(
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a1, sets: [coin1_hitted], play_from: a2}
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a3, sets: [coin2_hitted], play_from: a4}
+  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a5, sets: [coin3_hitted], play_from: )" +
+                              last_play_from + "}\n";
+    ASSERT_EQ(h.load_text(staged_level("'coin{1..3}_taken', 'coin{1..3}_hitted', number1_taken",
+                                       holder("coin1", 100) + holder("coin2", 250) + holder("coin3", 400), door, drops)),
+              "");
+    h.start_play();
+    h.tap("mv2");
+    h.take("h_coin1.coin1");
+    h.take("h_coin2.coin2");
+    h.take("h_coin3.coin3");
+    h.tap("back_btn");
+    h.tap("mv1");
+}
+
 }  // namespace
 
 TEST(StagedTarget, RefusesTheSecondStageFirstAndTakesTheStagesInOrder) {
@@ -174,42 +220,9 @@ TEST(StagedTarget, FrameFormStopsOnEachStageFrame) {
 }
 
 TEST(StagedTarget, AnyOfASetSetsTheStagesFlagWhicheverMemberIsDropped) {
-    // Three stages, any coin at each; frame 1 is labelled a1, so stage 1 runs under a2.
-    const char* door = R"(
-      - name: door1
-        kind: StagedTarget
-        at: [250, 60, 300, 260]
-        look: {shape: rect, fill: 0x887766}
-        frames: 40
-        data:
-          form: labels
-          first_label: true
-          stages:
-            - {flag: coin1_hitted}
-            - {flag: coin2_hitted, waits: 10, runs_from: 12}
-            - {flag: coin3_hitted, waits: 20, runs_from: 21}
-          final: 40
-          final_label: end
-          ending: {offer: number1}
-        parts:
-          - {name: number1, on: [40, 40], at: [125, 105, 50, 50], look: {shape: icon, family: coin}}
-)";
-    const char* drops = R"(
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a1, sets: [coin1_hitted], play_from: a2}
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a3, sets: [coin2_hitted], play_from: a4}
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a5, sets: [coin3_hitted], play_from: a6}
-)";
     Host h;
-    ASSERT_EQ(h.load_text(staged_level("'coin{1..3}_taken', 'coin{1..3}_hitted', number1_taken",
-                                       holder("coin1", 100) + holder("coin2", 250) + holder("coin3", 400), door, drops)),
-              "");
-    h.start_play();
-    h.tap("mv2");
-    h.take("h_coin1.coin1");
-    h.take("h_coin2.coin2");
-    h.take("h_coin3.coin3");
-    h.tap("back_btn");
-    h.tap("mv1");
+    enter_with_coins(h, coin_door(40, "waits: 10, runs_from: 12", "waits: 20, runs_from: 21"), "a6");
+    if (HasFatalFailure()) return;
     h.drag_onto("coin3", "door1");  // the highest member first
     EXPECT_TRUE(h.var()["coin1_hitted"]);
     EXPECT_FALSE(h.var()["coin3_hitted"]);
@@ -235,41 +248,9 @@ TEST(StagedTarget, AnyOfASetSetsTheStagesFlagWhicheverMemberIsDropped) {
 
 TEST(StagedTarget, AStagePlayedFromItsOwnWaitingLabelGoesStraightOn) {
     // The last rule plays from "a5", the label the target waits at.
-    const char* door = R"(
-      - name: door1
-        kind: StagedTarget
-        at: [250, 60, 300, 260]
-        look: {shape: rect, fill: 0x887766}
-        frames: 30
-        data:
-          form: labels
-          first_label: true
-          stages:
-            - {flag: coin1_hitted}
-            - {flag: coin2_hitted, waits: 5, runs_from: 6}
-            - {flag: coin3_hitted, waits: 10, runs_from: 10}
-          final: 30
-          final_label: end
-          ending: {offer: number1}
-        parts:
-          - {name: number1, on: [30, 30], at: [125, 105, 50, 50], look: {shape: icon, family: coin}}
-)";
-    const char* drops = R"(
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a1, sets: [coin1_hitted], play_from: a2}
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a3, sets: [coin2_hitted], play_from: a4}
-  - {room: p2, any_of: [coin1, coin2, coin3], target: door1, when_label: a5, sets: [coin3_hitted], play_from: a5}
-)";
     Host h;
-    ASSERT_EQ(h.load_text(staged_level("'coin{1..3}_taken', 'coin{1..3}_hitted', number1_taken",
-                                       holder("coin1", 100) + holder("coin2", 250) + holder("coin3", 400), door, drops)),
-              "");
-    h.start_play();
-    h.tap("mv2");
-    h.take("h_coin1.coin1");
-    h.take("h_coin2.coin2");
-    h.take("h_coin3.coin3");
-    h.tap("back_btn");
-    h.tap("mv1");
+    enter_with_coins(h, coin_door(30, "waits: 5, runs_from: 6", "waits: 10, runs_from: 10"), "a5");
+    if (HasFatalFailure()) return;
     h.drag_onto("coin1", "door1");
     h.wait(700);
     h.drag_onto("coin2", "door1");
