@@ -82,6 +82,9 @@ void Main::checkMyAllOffer() {
 void Main::doGiftBoxAction() {
     auto p = find("spinPanel");
     if (!p) return;
+    // The gift tile shows beside the spin panel: tapped again while the wheel
+    // turns, it must not make the panel closable or the wheel pressable.
+    if (auto w = find_clip("spinPanel.spinbt"); w && w->playing() && p->visible) return;
     p->visible = true;
     auto close = p->child("close_bt");
     auto wheel = p->child("spinbt");

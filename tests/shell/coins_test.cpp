@@ -149,6 +149,8 @@ TEST(DailySpin, TappingTheGiftTileAgainWhileTheWheelTurnsDoesNotGiveASecondSpin)
     ASSERT_EQ(r.stage->hit(beside).get(), r.find("purchasepanel.mc1").get());
     r.stage->pointer_down(beside);
     r.stage->pointer_up(beside);
+    r.tap("spinPanel.close_bt");  // still turning: the panel stays
+    EXPECT_TRUE(r.find("spinPanel")->visible);
     r.wait(1000);
     EXPECT_EQ(r.coins(), 20);
     r.tap("spinPanel.spinbt");  // today's spin is taken: the wheel no longer turns
