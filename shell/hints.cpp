@@ -22,15 +22,16 @@ bool Main::hintcheckfun() {
     if (!ss) return false;
     std::string room = main_label(level_main());
     if (room.empty()) return false;
-    for (int f = 1; f <= ss->total_frames(); ++f) {
-        ss->goto_and_stop(f);
-        if (ss->current_label() == room) {
-            mycheckpanel = 1;
-            ss->goto_and_stop(room);
-            return true;
-        }
+    // Runs every frame: the room's picture is found by its label, not by
+    // stepping through every picture. A room without one leaves the panel on
+    // its last picture.
+    if (!ss->frame_of(room)) {
+        ss->goto_and_stop(ss->total_frames());
+        return false;
     }
-    return false;
+    mycheckpanel = 1;
+    ss->goto_and_stop(room);
+    return true;
 }
 
 void Main::set_box(const std::string& box_name, bool can_pay, std::function<void()> pay, std::function<void()> earn) {
