@@ -1,8 +1,9 @@
 // Saves survive the app being killed at any moment: a child process buys
 // levels and walkthrough videos through the app's own screens while the test
-// kills it (SIGKILL) at random moments; after every kill the store opens
-// cleanly, every value reads, and the coins plus what they bought always add
-// up to what the player had: a purchase is either wholly saved or not at all.
+// kills it (SIGKILL), at random moments or just before a random one of its
+// file operations; after every kill the store opens cleanly, every value
+// reads, and the coins plus what they bought always add up to what the
+// player had: a purchase is either wholly saved or not at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,7 +24,7 @@ namespace robust {
 namespace {
 
 constexpr int kKills = 200;
-// Each run starts the app afresh on the store the last one left and buys a few things.
+// Each run starts the app afresh on the store the last one left and buys one thing.
 constexpr int kPerRun = 1;
 // Enough for every locked level and every walkthrough video, and no more.
 constexpr std::int64_t kCoins = 14 * 50 + 30 * shell::kWalkthroughPrice;
@@ -50,10 +51,10 @@ void seed_store(const fs::path& saves) {
 }
 
 // The child: starts the app and buys what it can still afford, as a player
-// would, until it has bought `limit` things or nothing is left; the first
-// thing that goes wrong is written to `report`.
-// Once the app has started it writes a byte to `ready`; kill_at_io > 0: from
-// then on it kills itself just before that file operation.
+// would, until it has bought `limit` things (-1: no limit) or nothing is
+// left; the first thing that goes wrong is written to `report`. Once the app
+// has started it writes a byte to `ready`; kill_at_io > 0: from then on it
+// kills itself just before that file operation.
 [[noreturn]] void buy(const fs::path& data, const fs::path& saves, const fs::path& report, int limit, int ready,
                       long kill_at_io) {
     platform::set_log_sink([](platform::LogLevel, const std::string&) {});
