@@ -120,6 +120,9 @@ public:
     // Casts for convenience; virtual, since the clock asks every object each frame.
     virtual Clip* as_clip() { return nullptr; }
     virtual TextField* as_text() { return nullptr; }
+    // The same for a read-only object (the renderer asks every object each frame).
+    const Clip* as_clip() const { return const_cast<DisplayObject*>(this)->as_clip(); }
+    const TextField* as_text() const { return const_cast<DisplayObject*>(this)->as_text(); }
 
 protected:
     // Called after the object was added under a parent.

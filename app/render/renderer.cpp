@@ -129,8 +129,8 @@ void Renderer::draw_object(const platform::DisplayObject& o, const Xf& parent, d
 void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
                          const Target& target) {
     const platform::Look* look = &o.look;
-    if (auto* c = dynamic_cast<const platform::Clip*>(&o)) look = &c->effective_look();
-    auto* text = dynamic_cast<const platform::TextField*>(&o);
+    if (const platform::Clip* c = o.as_clip()) look = &c->effective_look();
+    const platform::TextField* text = o.as_text();
     if (!look->draws() && !(text && !text->text.empty())) return;
 
     SDL_Rect r = to_pixels(xf.tx, xf.ty, xf.sx, xf.sy, o.own_rect);
