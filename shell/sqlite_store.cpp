@@ -245,6 +245,7 @@ bool SqliteStore::flush() {
     fail_at_ = 0;
     if (pending_.empty()) return true;
     if (!db_) {
+        if (late_file_refused_) return false;
         // The folder may have become writable since (storage mounted, space freed): try again.
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
@@ -252,6 +253,17 @@ bool SqliteStore::flush() {
             close();
             platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
                                 " values kept for the next save");
+            return false;
+        }
+        if (!stored_.empty()) {
+            // Saved progress arrived after the start (storage mounted late): this
+            // run began from the defaults, so writing would wipe it.
+            close();
+            stored_.clear();
+            late_file_refused_ = true;
+            platform::log_error("save: the store " + path_for_log(file_) +
+                                " holds progress this run did not start from; it is left as it is and this "
+                                "run is not saved (start the game again to go on from it)");
             return false;
         }
         platform::log_info("save: the store " + path_for_log(file_) + " could be opened at last");

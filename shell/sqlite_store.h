@@ -26,7 +26,8 @@ public:
     // Opens or creates the store "name" in `folder` (created if missing).
     // Never null: a store that cannot be opened at all runs in memory; each
     // flush tries to open it again and fails (logged) until it can, then
-    // writes everything set so far.
+    // writes everything set so far, unless the file then holds saved progress
+    // (which this run never read): that is left alone.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& folder, const std::string& name);
     ~SqliteStore() override;
 
@@ -56,6 +57,7 @@ private:
     std::map<std::string, platform::StoreValue> stored_;
     std::map<std::string, platform::StoreValue> pending_;
     int fail_at_ = 0;
+    bool late_file_refused_ = false;  // the file appeared after the start already holding progress
 };
 
 }  // namespace shell

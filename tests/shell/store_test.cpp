@@ -118,6 +118,31 @@ TEST_F(StoreTest, TheTraceShowsTheHomeFolderAsATildeNotTheAccountName) {
     else unsetenv("HOME");
 }
 
+TEST_F(StoreTest, ProgressThatAppearsAfterTheStartIsNotWrittenOver) {
+    // At the start the save folder cannot be made (storage not there yet)...
+    auto blocker = dir / "media";
+    { std::ofstream(blocker) << "not a folder"; }
+    auto saves = blocker / "saves";
+    auto s = SqliteStore::open(saves, "room1");
+    EXPECT_FALSE(s->get("coinPoint"));  // so the run starts from the defaults
+    // ...then it arrives, holding the player's earlier progress.
+    std::filesystem::remove(blocker);
+    {
+        auto earlier = SqliteStore::open(saves, "room1");
+        earlier->set("coinPoint", std::int64_t{500});
+        earlier->set("levelopen_16", true);
+        ASSERT_TRUE(earlier->flush());
+    }
+    s->set("coinPoint", std::int64_t{10});
+    s->set("levelopen_16", false);
+    EXPECT_FALSE(s->flush());
+    EXPECT_FALSE(s->flush());  // also not at a later save
+    EXPECT_TRUE(logged("did not start from"));
+    auto disk = SqliteStore::open(saves, "room1");
+    EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{500}));
+    EXPECT_EQ(disk->get("levelopen_16"), StoreValue(true));
+}
+
 TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
     auto s = SqliteStore::open(dir, "room1");
     s->set("coinPoint", std::int64_t{50});
