@@ -1,7 +1,6 @@
 // What the renderer draws: pixels that matter for a player.
 // Built with the window front end only (ESCAPE_WINDOW).
 #ifdef ESCAPE_HAVE_RENDER
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -214,9 +213,8 @@ TEST_F(RendererTest, AnObjectTooLargeToPaintIsLeftOutAndNamedOnce) {
 }
 
 // A busy room view: a background, furniture, thirty items, a bar of six
-// icons, buttons with glyphs and a clock. Drawn in software, a frame must fit
-// well inside the 33 ms of a frame tick.
-TEST_F(RendererTest, ABusyViewDrawsFast) {
+// icons, buttons with glyphs and a clock.
+TEST_F(RendererTest, ABusyViewRedrawsFromItsCacheWithoutStalePixels) {
     stage->add_child(box("bg", 0, 0, 800, 480, filled(Shape::rect, 0x4E5B6E)));
     const char* families[] = {"key", "piece", "gem", "ball", "coin", "paper", "star", "flower", "card", "token"};
     for (int i = 0; i < 40; ++i)
@@ -239,20 +237,22 @@ TEST_F(RendererTest, ABusyViewDrawsFast) {
     clock->text = "01:23";
     stage->add_child(clock);
 
-    r.draw(*stage);  // paints the pictures once
-    const int frames = 60;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
+    // Pictures are cached between frames: a moved object and its way back must
+    // leave exactly the first frame's pixels, nothing stale from the cache.
+    // (How fast this draws is held by the benchmarks, not here.)
+    r.draw(*stage);
+    SDL_Surface* s = r.surface();
+    std::vector<std::uint8_t> first(static_cast<std::uint8_t*>(s->pixels),
+                                    static_cast<std::uint8_t*>(s->pixels) + s->pitch * s->h);
+    for (int i = 0; i < 10; ++i) {
         bar->child("slot0")->x = 75 + (i % 5);  // something moves, as a scrolling strip does
         r.draw(*stage);
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
-    std::printf("busy view: %.2f ms per frame\n", ms);
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(ms, 2.0);
-#else
-    EXPECT_LT(ms, 20.0);  // unoptimised or instrumented builds: only gross slowness
-#endif
+    bar->child("slot0")->x = 75;
+    r.draw(*stage);
+    std::vector<std::uint8_t> again(static_cast<std::uint8_t*>(s->pixels),
+                                    static_cast<std::uint8_t*>(s->pixels) + s->pitch * s->h);
+    EXPECT_TRUE(first == again);
 }
 
 }  // namespace
