@@ -57,11 +57,25 @@ HttpReachability::HttpReachability(platform::Scheduler& scheduler) : scheduler_(
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpReachability::~HttpReachability() { scope_.end(); }
+HttpReachability::~HttpReachability() {
+    stopping_->store(true);
+    scope_.end();
+}
 
-bool HttpReachability::probe(const std::string& url, long timeout_s) {
+namespace {
+int give_up_when_stopping(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return stop && static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+}  // namespace
+
+bool HttpReachability::probe(const std::string& url, long timeout_s, const std::atomic<bool>* stop) {
     CURL* c = curl_easy_init();
     if (!c) return false;
+    if (stop) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, give_up_when_stopping);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+    }
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_s);
@@ -82,9 +96,10 @@ std::shared_ptr<platform::ReachabilityCheck> HttpReachability::start(const std::
     auto next_at = std::make_shared<std::int64_t>(0);
     platform::Scheduler* sch = &scheduler_;
     auto timer = std::make_shared<platform::TimerId>(0);
+    auto stop = stopping_;
     *timer = scheduler_.interval(
         kPollMs,
-        [weak, pending, next_at, sch, url, on_status, timer] {
+        [weak, pending, next_at, sch, url, on_status, timer, stop] {
             auto c = weak.lock();
             if (!c) {
                 // Nobody holds the check any more: stop polling (a request in flight finishes alone).
@@ -103,7 +118,7 @@ std::shared_ptr<platform::ReachabilityCheck> HttpReachability::start(const std::
                 return;
             }
             if (sch->now_ms() < *next_at) return;
-            *pending = std::async(std::launch::async, [url] { return probe(url, kTimeoutS); });
+            *pending = std::async(std::launch::async, [url, stop] { return probe(url, kTimeoutS, stop.get()); });
         },
         &scope_);
     return check;

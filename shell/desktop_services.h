@@ -2,6 +2,7 @@
 // The services this machine can really give: the local date, opening an
 // address with the desktop's opener, and a reachability check over HTTP.
 // The phone-only ones have stand-ins in platform/service_standins.h.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,11 +38,14 @@ public:
     std::shared_ptr<platform::ReachabilityCheck> start(const std::string& url, StatusHandler on_status) override;
     void on_network_change(std::function<void()> handler) override { change_ = std::move(handler); }
 
-    // One request: true when the address answered at all.
-    static bool probe(const std::string& url, long timeout_s);
+    // One request: true when the address answered at all. Gives up early
+    // (false) once `stop` is set.
+    static bool probe(const std::string& url, long timeout_s, const std::atomic<bool>* stop = nullptr);
 
 private:
     platform::Scheduler& scheduler_;
+    // Set when the app quits: a request in flight gives up instead of holding the exit.
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     platform::Scope scope_;
     std::function<void()> change_;
 };

@@ -3,7 +3,14 @@
 // reachability probe reports a closed port as unreachable.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/log.h"
 #include "shell/desktop_app.h"
@@ -132,6 +139,33 @@ TEST(DesktopServices, TheOpenerRefusesWhatIsNotAWebAddress) {
 
 TEST(DesktopServices, AClosedPortIsUnreachable) {
     EXPECT_FALSE(shell::HttpReachability::probe("http://127.0.0.1:1/", 2));
+}
+
+TEST(DesktopServices, QuittingDoesNotWaitForAProbeThatGetsNoAnswer) {
+    // A server that takes the connection and never answers, as on a network
+    // that drops replies: the probe would wait for its whole timeout.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+    platform::Scheduler sch;
+    auto started = std::chrono::steady_clock::now();
+    {
+        shell::HttpReachability reach(sch);
+        auto check = reach.start(url, [] {});
+        sch.advance(300);  // the first poll sends the request
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(check->determined());
+    }  // the app quits here
+    auto waited = std::chrono::steady_clock::now() - started;
+    close(fd);
+    EXPECT_LT(waited, std::chrono::milliseconds(2500));
 }
 
 }  // namespace
