@@ -121,3 +121,43 @@ TEST(KelvaroLevel, PlayAgainAfterTheFrontDoorBringsBackAnUntouchedHouse) {
     ASSERT_TRUE(s.run("visit p12"));
     ASSERT_TRUE(s.run("expect shows Symbol96_126.plate1"));
 }
+
+TEST(KelvaroLevel, NoItemViewOpensOverAnotherAndTheirItemsAreRefusedThere) {
+    // The plate and a circle carried at once: circle 2 needs neither plate nor birds.
+    leveltest::LevelSession s(kLevel);
+    for (const char* line : {"visit p12", "tap Symbol96_126.plate1", "wait 400", "visit p7", "visit p13"})
+        ASSERT_TRUE(s.run(line));
+    const int faces[] = {2, 5, 2, 4, 4, 3, 4, 3, 5, 2, 4, 2, 4, 3, 2, 5};
+    for (int k = 0; k < 16; ++k)
+        ASSERT_TRUE(s.run("tap lock.b" + std::to_string(k + 1) + " " + std::to_string(faces[k] - 1)));
+    for (const char* line : {"expect flag check20", "idle", "tap lock.circle2", "wait 400"}) ASSERT_TRUE(s.run(line));
+
+    // In the plate view a circle is only dragged: no box view, and the plate refuses it.
+    ASSERT_TRUE(s.run("tap invMc.mc.plate1"));
+    ASSERT_EQ(s.label(), "p5");
+    ASSERT_TRUE(s.run("drag circle2 door1"));
+    EXPECT_EQ(s.label(), "p5");
+    EXPECT_TRUE(s.run("expect sound dropfail"));
+    EXPECT_TRUE(s.in_bar("circle2"));
+    EXPECT_FALSE(s.var()["circle2_hitted"]);
+    ASSERT_TRUE(s.run("tap closebtn"));
+    EXPECT_EQ(s.label(), "p13");
+    EXPECT_TRUE(s.run("expect shows invMc.mc.plate1"));
+
+    // In the box view the plate is only dragged too, and the box refuses it.
+    ASSERT_TRUE(s.run("tap invMc.mc.circle2"));
+    ASSERT_EQ(s.label(), "p14");
+    ASSERT_TRUE(s.run("wait 600"));
+    ASSERT_TRUE(s.run("drag plate1 board6.boxmc"));
+    EXPECT_EQ(s.label(), "p14");
+    EXPECT_TRUE(s.run("expect sound dropfail"));
+    EXPECT_TRUE(s.in_bar("plate1"));
+    EXPECT_FALSE(s.var()["plate1_hitted"]);
+    ASSERT_TRUE(s.run("drag circle2 board6.boxmc"));
+    EXPECT_TRUE(s.var()["circle2_hitted"]);
+    ASSERT_TRUE(s.run("tap closebtn"));
+    ASSERT_TRUE(s.run("wait 400"));
+    EXPECT_EQ(s.label(), "p13");
+    EXPECT_TRUE(s.in_bar("boxmc"));
+    EXPECT_FALSE(s.var()["seen1"]);
+}
