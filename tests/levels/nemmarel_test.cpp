@@ -1,8 +1,9 @@
 // The Nemmarel level's chosen layouts and traps: every code a gate view shows
 // is the code its lock or bell board opens on, read from the level file; the
 // key door's run leaves input on, so backing out of it still starts the exit
-// door; an exit door left before it locks input starts over at the next entry
-// and ends nothing meanwhile; play again starts everything anew.
+// door, which ends the level even when left after it gives input back; an
+// exit door left before it locks input starts over at the next entry and ends
+// nothing meanwhile; play again starts everything anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,7 +119,13 @@ TEST(NemmarelLevel, BackingOutOfTheKeyDoorStillStartsTheExitDoor) {
     s.run("wait 600");
     EXPECT_GT(s.frame("fdoor1"), 1);
     s.run("expect hidden right_btn");
-    s.run("wait 3000");
+    // Once the door gives input back, the hall's hotspots lead on again; the
+    // level ends all the same wherever the player is by then.
+    s.run("wait 1300");
+    ASSERT_EQ(s.frame("fdoor1"), 54);
+    s.run("tap mv1");
+    EXPECT_EQ(s.label(), "p8");
+    s.run("wait 1600");
     EXPECT_EQ(s.label(), "gover");
 }
 
