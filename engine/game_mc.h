@@ -48,7 +48,6 @@ public:
     void hide_arrow(const std::string& arrow_name) override;
     void slide_walk_out() override;
     void playSound(const std::string& name) override;
-    std::string room_label() const override { return current_label(); }
 
     // --- inventory, for the engine and tests ---
     void inv_fun(const platform::DisplayPtr& item);
@@ -65,7 +64,6 @@ public:
     int soundStatus() const { return sound_status_; }
     bool gameEnd() const { return game_end_; }
     bool held() const { return draged_; }
-    platform::DisplayPtr held_item() const { return temp_mc_; }
     bool input_on() const { return mouse_enabled && mouse_children; }
     int game_number() const { return game_number_; }
     const LevelData& data() const { return data_; }

@@ -35,8 +35,6 @@ public:
     virtual void slide_walk_out() = 0;
     // Play an engine sound by name ("button", "click", ...).
     virtual void playSound(const std::string& name) = 0;
-    // The main clip's current label (room pN, "gover", ...).
-    virtual std::string room_label() const = 0;
 };
 
 // Walks the parent chain from `clip` to the main clip; null when the chain is

@@ -60,7 +60,6 @@ public:
     int lev() const { return lev_; }
     // The level's main clip "gameMc" while a level movie is shown, else null.
     platform::DisplayPtr level_main() const;
-    bool level_shown() const { return movie_ != nullptr && movie_shown_; }
     bool loading() const { return loading_; }
     int day() const { return today_; }
 

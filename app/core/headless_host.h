@@ -23,7 +23,6 @@ public:
     ~HeadlessHost();
 
     platform::Stage& stage() { return *stage_; }
-    std::shared_ptr<platform::Stage> stage_ptr() { return stage_; }
     platform::Scheduler& scheduler() { return scheduler_; }
     platform::RecordingSound& sound() { return sound_; }
     ScriptPlayer& player() { return *player_; }

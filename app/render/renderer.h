@@ -53,8 +53,6 @@ public:
     // Writes the last frame as PNG; false (and a log line) on failure.
     bool save_png(const std::string& path) const;
 
-    std::size_t cached_pictures() const { return pictures_.size(); }
-
 private:
     struct Xf {
         double tx = 0, ty = 0, sx = 1, sy = 1;
