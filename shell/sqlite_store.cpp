@@ -87,6 +87,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
     bool readable = s->open_file() && s->load_rows();
     if (readable && s->healthy()) return s;
+    if (s->in_use_) {
+        // Locked is not damaged: another running copy holds the file. Leave it
+        // as it is; this run keeps nothing rather than write over that copy.
+        s->close();
+        platform::log_error("save: the store " + path_for_log(s->file_) +
+                            " is in use by another copy of the game; progress of this run will not be kept");
+        return s;
+    }
     // A damaged file may still give up its rows; writing into it would damage
     // it further, so what it gave is carried into a fresh store instead.
     std::map<std::string, platform::StoreValue> salvaged;
@@ -133,10 +141,20 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     return s;
 }
 
+void SqliteStore::note_busy() {
+    int rc = db_ ? sqlite3_errcode(db_) : SQLITE_OK;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) in_use_ = true;
+}
+
 bool SqliteStore::healthy() {
     Statement st(db_, "PRAGMA quick_check;");
     std::string verdict = "no answer";
-    if (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+    int step = st.ok() ? sqlite3_step(st.get()) : SQLITE_ERROR;
+    if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
+        in_use_ = true;
+        return false;
+    }
+    if (step == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st.get(), 0);
         verdict = t ? reinterpret_cast<const char*>(t) : "";
     }
@@ -165,6 +183,7 @@ bool SqliteStore::open_file() {
     std::string err;
     if (!exec(db_, "PRAGMA synchronous=FULL;", err) ||
         !exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);", err)) {
+        note_busy();
         platform::log_error("save: " + path_for_log(file_) + ": " + err);
         return false;
     }
@@ -174,6 +193,7 @@ bool SqliteStore::open_file() {
 bool SqliteStore::load_rows() {
     Statement st(db_, "SELECT key, kind, value FROM kv;");
     if (!st.ok()) {
+        note_busy();
         platform::log_error("save: " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
         return false;
     }
@@ -214,6 +234,7 @@ bool SqliteStore::load_rows() {
         stored_[key] = std::move(v);
     }
     if (rc != SQLITE_DONE) {
+        note_busy();
         platform::log_error("save: reading " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
         return false;
     }

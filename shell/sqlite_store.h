@@ -54,6 +54,8 @@ private:
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;
+    bool in_use_ = false;  // another copy of the game holds the file locked
+    void note_busy();
     std::map<std::string, platform::StoreValue> stored_;
     std::map<std::string, platform::StoreValue> pending_;
     int fail_at_ = 0;

@@ -118,6 +118,28 @@ TEST_F(StoreTest, TheTraceShowsTheHomeFolderAsATildeNotTheAccountName) {
     else unsetenv("HOME");
 }
 
+TEST_F(StoreTest, AStoreLockedByAnotherCopyIsLeftAloneNotMovedAside) {
+    {
+        auto first = SqliteStore::open(dir, "room1");
+        first->set("coinPoint", std::int64_t{70});
+        ASSERT_TRUE(first->flush());
+    }
+    // Another running copy holds the file locked while this one starts.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "room1.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto s = SqliteStore::open(dir, "room1");
+    EXPECT_TRUE(s->moved_aside().empty());
+    EXPECT_TRUE(logged("in use by another copy"));
+    s->set("coinPoint", std::int64_t{10});
+    EXPECT_FALSE(s->flush());
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(std::filesystem::exists(dir / "room1.sqlite.damaged"));
+    auto disk = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{70}));
+}
+
 TEST_F(StoreTest, ProgressThatAppearsAfterTheStartIsNotWrittenOver) {
     // At the start the save folder cannot be made (storage not there yet)...
     auto blocker = dir / "media";
