@@ -1,5 +1,6 @@
 #include "bench/budget_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -41,8 +42,11 @@ double to_ms(double t, benchmark::TimeUnit unit) {
 void BudgetReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
-        if (r.run_type == Run::RT_Aggregate) continue;
-        Row row{r.benchmark_name(), 0, budget_of(r.benchmark_name()), {}};
+        // With repetitions, the median stands for the benchmark; other aggregates are left out.
+        bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+        if (r.run_type == Run::RT_Aggregate && !median) continue;
+        std::string name = r.run_name.str();
+        Row row{name, 0, budget_of(name), {}};
         if (r.error_occurred) {
             row.error = r.error_message;
         } else if (row.budget && !row.budget->counter.empty()) {
@@ -54,7 +58,9 @@ void BudgetReporter::ReportRuns(const std::vector<Run>& runs) {
         } else {
             row.figure = to_ms(r.GetAdjustedRealTime(), r.time_unit);
         }
-        rows_.push_back(row);
+        auto same = std::find_if(rows_.begin(), rows_.end(), [&](const Row& x) { return x.name == name; });
+        if (same == rows_.end()) rows_.push_back(row);
+        else if (median || !same->error.empty()) *same = row;  // the median replaces single repetitions
     }
 }
 
