@@ -273,7 +273,7 @@ void GameMc::build_play_children() {
         return p;
     }});
     const LevelData* d = &data_;
-    add_span({a, b, [this, d] {
+    add_span({a, b, [d] {
         auto w = make_at<Clip>("walk", {kWalkClosedX, 0, 700, 480}, shape_look(Shape::rect, 0xEDE3CC, 0x6a5030, 3));
         w->stop();
         auto content = std::make_shared<Clip>("content");
