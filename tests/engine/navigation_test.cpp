@@ -109,10 +109,7 @@ TEST_F(Nav, ConsumeWhenTakenViewKeepsOrRemovesTheItem) {
     h.take("h1.bag");  // newer: slot 0, letter in slot 1
     auto press = [&](const std::string& item) {
         auto it = h.inv_item(item);
-        platform::Point at = h.centre(it);
-        h.stage->pointer_move(at);
-        h.stage->pointer_down(at);
-        h.stage->pointer_up(at);
+        h.tap_at(h.centre(it));
     };
     press("letter");
     ASSERT_EQ(h.label(), "p11");
@@ -207,10 +204,7 @@ TEST(NavEndView, AViewTheLevelEndsInShowsNoCloseButton) {
     h.take("h1.bag");
     auto bag = h.inv_item("bag");
     ASSERT_TRUE(bag);
-    platform::Point at = h.centre(bag);
-    h.stage->pointer_move(at);
-    h.stage->pointer_down(at);
-    h.stage->pointer_up(at);
+    h.tap_at(h.centre(bag));
     EXPECT_EQ(h.label(), "p10");
     EXPECT_FALSE(h.shown("closebtn"));
     EXPECT_FALSE(h.shown("back_btn"));
@@ -223,10 +217,7 @@ TEST_F(Nav, AMemberOpeningTheBoxViewBeforeTheBoxIsFoundGivesOneBox) {
     h.take("h13.circle1");
     auto member = h.inv_item("circle1");
     ASSERT_TRUE(member);
-    platform::Point at = h.centre(member);
-    h.stage->pointer_move(at);
-    h.stage->pointer_down(at);
-    h.stage->pointer_up(at);
+    h.tap_at(h.centre(member));
     ASSERT_EQ(h.label(), "p9");
     h.tap("closebtn");
     h.wait(400);
