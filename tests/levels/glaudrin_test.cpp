@@ -1,0 +1,129 @@
+// The Glaudrin level's clues and traps beyond the playthrough: every code the
+// house shows is the code its lock or panel takes, the ball cabinet's dial
+// whose target is the resting face is spoiled by a press until the view is
+// shown again, the cabinet's gate is the ninth ball rather than the finished
+// box, and play again after the castle gate brings back an untouched house.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "level_session.h"
+
+namespace {
+
+const char* kLevel = "13-glaudrin";
+
+// The glyphs of the clips (or the parts of one clip) whose names start with
+// `prefix`, in file order; "?" marks a face the view leaves to another clue.
+std::vector<std::string> glyphs(const YAML::Node& nodes, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+        const auto name = n["name"].as<std::string>();
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+            out.push_back(n["look"]["glyph"].as<std::string>());
+    }
+    return out;
+}
+
+YAML::Node clips(const std::string& room) { return YAML::LoadFile(leveltest::level_file(kLevel))["rooms"][room]["clips"]; }
+
+YAML::Node parts_of(const std::string& room, const std::string& clip) {
+    for (const auto& c : clips(room))
+        if (c["name"].as<std::string>() == clip) return c["parts"];
+    ADD_FAILURE() << "no clip " << clip << " in " << room;
+    return {};
+}
+
+std::vector<std::string> targets(const std::string& room, const std::string& clip) {
+    std::vector<std::string> out;
+    for (const auto& t : leveltest::clip_data(kLevel, room, clip)["targets"]) out.push_back(t.as<std::string>());
+    return out;
+}
+
+// A code split over two views: the faces the first leaves as "?" come from the second.
+std::vector<std::string> merged(std::vector<std::string> a, const std::vector<std::string>& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] == "?") a[i] = b[i];
+    return a;
+}
+
+TEST(GlaudrinLevel, EveryCodeShownInTheHouseIsTheCodeItsLockTakes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> shown;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {"box rim / ball cabinet", glyphs(parts_of("p4", "board6"), "lid"), targets("p5", "xzxcc_7")},
+        {"wall of tiles / tile chest", glyphs(clips("p6"), "face"), targets("p10", "Symbol2copy17_84")},
+        {"star chart and coat stand / clock case", merged(glyphs(clips("p8"), "chart"), glyphs(clips("p9"), "tag")),
+         targets("p13", "CZCZXCC_67")},
+        {"iron plate / strongbox", glyphs(parts_of("p12", "door1"), "code"), targets("p17", "Symbol5copy14_11")},
+        {"tally board / button box", glyphs(clips("p14"), "tally"), targets("p15", "Symbol10copy2_88")},
+        {"flower frieze / flower lock", glyphs(clips("p16"), "petal"), targets("p7", "vvv_73")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.shown.empty()) << c.what;
+        EXPECT_EQ(c.shown, c.taken) << c.what;
+    }
+    // Each half of the clock's code is shown in its own view, neither complete alone.
+    EXPECT_EQ(glyphs(clips("p8"), "chart")[2], "?");
+    EXPECT_EQ(glyphs(clips("p9"), "tag")[0], "?");
+}
+
+TEST(GlaudrinLevel, BallCabinetSolvesOnTheNinthBallAndOnlyWithItsSixthDialUntouched) {
+    // All nine balls placed, the box view closed before the box finished opening.
+    leveltest::LevelSession s(kLevel, "tap invMc.mc.ball9");
+    for (const char* line : {"tap invMc.mc.ball9", "wait 400"}) ASSERT_TRUE(s.run(line));
+    for (int k = 1; k <= 9; ++k) {
+        ASSERT_TRUE(s.run("drag ball" + std::to_string(k) + " board6.boxmc")) << k;
+        if (k < 9) ASSERT_TRUE(s.run("wait 400"));
+    }
+    ASSERT_TRUE(s.var()["ball10_hitted"]);
+    ASSERT_TRUE(s.run("tap closebtn"));
+    ASSERT_TRUE(s.run("wait 400"));
+    EXPECT_FALSE(s.var()["seen1"]);
+    ASSERT_TRUE(s.in_bar("boxmc"));
+
+    // A press on b6 (target: the resting face) spoils the code.
+    const char* code[] = {"tap xzxcc_7.b1 2", "tap xzxcc_7.b2 3", "tap xzxcc_7.b3 4", "tap xzxcc_7.b4 2",
+                          "tap xzxcc_7.b5 1", "tap xzxcc_7.b7 4", "tap xzxcc_7.b8 3", "tap xzxcc_7.b9 4"};
+    ASSERT_TRUE(s.run("tap xzxcc_7.b6"));
+    for (const char* line : code) ASSERT_TRUE(s.run(line));
+    EXPECT_FALSE(s.var()["check1"]);
+    // Shown again, every dial rests on its first face; the gate already holds.
+    ASSERT_TRUE(s.run("visit p1"));
+    ASSERT_TRUE(s.run("visit p5"));
+    for (const char* line : code) ASSERT_TRUE(s.run(line));
+    EXPECT_TRUE(s.var()["check1"]);
+    EXPECT_FALSE(s.var()["seen1"]);
+    EXPECT_FALSE(s.in_bar("boxmc"));
+    ASSERT_TRUE(s.run("idle"));
+    ASSERT_TRUE(s.run("tap xzxcc_7.pink1"));
+    ASSERT_TRUE(s.run("wait 400"));
+    EXPECT_TRUE(s.var()["pink1_taken"]);
+}
+
+TEST(GlaudrinLevel, PlayAgainAfterTheCastleGateBringsBackAnUntouchedHouse) {
+    leveltest::LevelSession s(kLevel, "wait 5");
+    ASSERT_EQ(s.label(), "gover");
+    ASSERT_TRUE(s.var()["prince_hitted"]);
+    ASSERT_TRUE(s.run("wait 5"));
+    ASSERT_TRUE(s.run("tap playAgain"));
+    for (const auto& f : s.var().flag_names()) EXPECT_FALSE(s.var()[f]) << f;
+    EXPECT_EQ(s.var().number("cframe"), 0);
+    for (const char* line : {"tap playbtn", "tap nextbtn", "idle"}) ASSERT_TRUE(s.run(line));
+    EXPECT_TRUE(s.game().inventory().empty());
+    // The visited flags must be earned again: the flower lock stays shut.
+    ASSERT_TRUE(s.run("visit p7"));
+    for (const char* line : {"tap vvv_73.b1 1", "tap vvv_73.b2 2", "tap vvv_73.b3 4", "tap vvv_73.b4 3"}) ASSERT_TRUE(s.run(line));
+    EXPECT_FALSE(s.var()["check11"]);
+    ASSERT_TRUE(s.run("expect shows Symbol102_76.ball4"));
+    ASSERT_TRUE(s.run("visit p2"));
+    ASSERT_TRUE(s.run("expect shows Symbol140_82"));
+}
+
+}  // namespace
