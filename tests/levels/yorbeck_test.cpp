@@ -188,3 +188,38 @@ TEST(YorbeckBook, ClosingBeforeTheCoinIsTakenShowsTheBookAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Solved clips come back solved: the full tray and the open token board show
+// their last frame again and offer their reward until it is taken.
+TEST(YorbeckReentry, TheFullTrayAndTheSolvedBoardOfferTheirRewardAgain) {
+    struct Case {
+        const char* stop;  // the playthrough line before which the reward is still untaken
+        const char* room;
+        const char* away;
+        int last;
+        const char* reward;
+    };
+    for (const Case& c : {Case{"tap door1.number1", "p18", "p3", 73, "door1.number1"},
+                          Case{"tap door1.box1", "p20", "p1", 17, "door1.box1"}}) {
+        SCOPED_TRACE(c.room);
+        leveltest::LevelSession s("11-yorbeck", c.stop);
+        s.run(std::string("visit ") + c.away);
+        s.run(std::string("visit ") + c.room);
+        EXPECT_EQ(s.frame("door1"), c.last);
+        s.run(std::string("expect shows ") + c.reward);
+    }
+}
+
+// A number that misses the panel is refused and stays in the bar.
+TEST(YorbeckPanel, ANumberDroppedBesideThePanelIsRefused) {
+    leveltest::LevelSession s("11-yorbeck", "drag number1 door1");
+    ASSERT_EQ(s.label(), "p20");
+    s.run("drag number1 back_btn");
+    EXPECT_FALSE(s.var().get("number1_hitted"));
+    EXPECT_TRUE(s.in_bar("number1"));
+    EXPECT_EQ(s.frame("door1"), 1);
+}
+
+}  // namespace
