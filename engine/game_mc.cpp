@@ -422,13 +422,11 @@ void GameMc::Main() {
             raw->filters = {kScrollGlow};
             speed_ = 10 * dir;
             moved_ = true;
-            hovered_scroll_ = raw;
         });
         btn->add_listener(EventType::roll_out, "out_fun", [this, raw](Event&) {
             if (game_end_ || !moved_) return;
             raw->filters.clear();
             moved_ = false;
-            hovered_scroll_ = nullptr;
         });
     }
     std::string tag = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(this));

@@ -133,7 +133,6 @@ private:
     std::vector<platform::DisplayPtr> inv_;  // invArr without its placeholder
     std::map<const platform::DisplayObject*, platform::Point> slots_;
     double strip_vx_ = 0;
-    platform::DisplayObject* hovered_scroll_ = nullptr;
     // walkthrough thumb drag
     double y_offset_ = 0;
 };
