@@ -86,6 +86,13 @@ void install_reward_run(ClipTemplate& tmpl, const RewardRun& run, LevelContext& 
     });
 }
 
+bool stop_or_end_solved(Clip& clip, const std::string& solved_flag, const Var& var) {
+    clip.stop();
+    if (!var.get(solved_flag)) return false;
+    clip.goto_and_stop("end");
+    return true;
+}
+
 bool gate_holds(const std::vector<std::string>& gate, const Var& var) {
     for (const auto& f : gate)
         if (!var.get(f)) return false;

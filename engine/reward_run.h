@@ -49,6 +49,11 @@ Ending read_ending(KindBuild& b, const DataNode& where);
 void install_reward_run(ClipTemplate& tmpl, const RewardRun& run, LevelContext& ctx);
 void perform_ending(platform::Clip& clip, const Ending& ending, LevelContext& ctx);
 
+// The set-up of a puzzle's frame starts here: the clip stops, and a puzzle
+// solved before goes straight on to "end". True when it did, so the set-up has
+// nothing left to do.
+bool stop_or_end_solved(platform::Clip& clip, const std::string& solved_flag, const Var& var);
+
 // True when every flag of the gate holds (an empty gate holds).
 bool gate_holds(const std::vector<std::string>& gate, const Var& var);
 

@@ -84,11 +84,7 @@ void build_count_panel(KindBuild& b) {
 
     LevelContext* ctx = &b.level;
     b.tmpl.add_script(1, [ctx, d](platform::Clip& panel) {
-        panel.stop();
-        if (ctx->var.get(d->solved)) {
-            panel.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(panel, d->solved, ctx->var)) return;
         // This build's counts, all 0; the handlers of this build share them.
         auto counts = std::make_shared<std::vector<int>>(d->targets.size(), 0);
         std::weak_ptr<platform::DisplayObject> weak_panel = panel.self();

@@ -84,11 +84,7 @@ void build_frame_lock(KindBuild& b) {
 
     LevelContext* ctx = &b.level;
     b.tmpl.add_script(d->puzzle_frame, [ctx, d](platform::Clip& lock) {
-        lock.stop();
-        if (ctx->var.get(d->solved)) {
-            lock.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(lock, d->solved, ctx->var)) return;
         std::weak_ptr<platform::DisplayObject> weak_lock = lock.self();
         for (std::size_t k = 1; k <= d->targets.size(); ++k) {
             auto dial = lock.child(dial_name(k));

@@ -177,11 +177,7 @@ public:
     PegPuzzle(LevelContext* ctx, std::shared_ptr<const PegData> d) : ctx_(ctx), d_(std::move(d)) {}
 
     void set_up(platform::Clip& clip) const {
-        clip.stop();
-        if (ctx_->var.get(d_->solved)) {
-            clip.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(clip, d_->solved, ctx_->var)) return;
         auto s = std::make_shared<PegState>();
         s->pos.assign(d_->pieces + 1, 0);
         s->occupant.assign(d_->cells.size(), 0);

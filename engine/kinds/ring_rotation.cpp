@@ -74,11 +74,7 @@ public:
     RingPuzzle(LevelContext* ctx, std::shared_ptr<const RingData> d) : ctx_(ctx), d_(std::move(d)) {}
 
     void set_up(platform::Clip& clip) const {
-        clip.stop();
-        if (ctx_->var.get(d_->solved)) {
-            clip.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(clip, d_->solved, ctx_->var)) return;
         auto state = std::make_shared<RingState>();
         state->pos.assign(d_->slots + 1, 0);
         for (int k = 1; k <= d_->slots; ++k) {

@@ -126,11 +126,7 @@ public:
 
     // Set-up on the puzzle frame, on every build: the board starts as drawn.
     void set_up(platform::Clip& clip) const {
-        clip.stop();
-        if (ctx_->var.get(d_->solved)) {
-            clip.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(clip, d_->solved, ctx_->var)) return;
         auto s = std::make_shared<SlideState>();
         s->pos.assign(d_->tiles + 1, 0);
         s->occupant.assign(d_->cells.size(), 0);

@@ -134,11 +134,7 @@ public:
 
     // Set-up on the puzzle frame, on every build.
     void set_up(platform::Clip& clip) const {
-        clip.stop();
-        if (ctx_->var.get(d_->solved)) {
-            clip.goto_and_stop("end");
-            return;
-        }
+        if (stop_or_end_solved(clip, d_->solved, ctx_->var)) return;
         auto state = std::make_shared<SwapState>();
         state->select.assign(d_->n + 1, false);
         state->slot.assign(d_->n + 1, 0);
