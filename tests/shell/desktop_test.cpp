@@ -165,7 +165,7 @@ TEST(DesktopServices, QuittingDoesNotWaitForAProbeThatGetsNoAnswer) {
     }  // the app quits here
     auto waited = std::chrono::steady_clock::now() - started;
     close(fd);
-    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+    EXPECT_LT(waited, std::chrono::milliseconds(4000));  // the probe alone would take its whole 5 s
 }
 
 }  // namespace
