@@ -3,7 +3,8 @@
 // random places, the back key and long waits, on the virtual clock. After
 // every step:
 //   - input is on again whenever nothing plays (no tween, delay or playing clip),
-//   - every item in the inventory bar is taken and not yet placed, once,
+//   - every item in the inventory bar is taken and not yet placed, once
+//     (placed by its own `_hitted` flag, unless an any-of rule names the flag),
 //   - within one game no flag goes from true back to false,
 //   - the coin balance is not negative.
 // A crash or a sanitizer report fails the run. The seed (ESCAPE_SOAK_SEED,
@@ -25,6 +26,7 @@
 #include "engine/var.h"
 #include "robust_rig.h"
 #include "shell/main_clip.h"
+#include "shell/sqlite_store.h"
 
 namespace robust {
 namespace {
@@ -45,19 +47,32 @@ void collect_controls(const DisplayPtr& o, std::vector<DisplayPtr>& out) {
     for (const auto& c : o->children()) collect_controls(c, out);
 }
 
+bool in_any_of(const engine::GameMc& g, const std::string& item) {
+    for (const auto& rule : g.data().drops)
+        if (rule.accept == engine::DropRule::Accept::any_of &&
+            std::find(rule.any_of.begin(), rule.any_of.end(), item) != rule.any_of.end())
+            return true;
+    return false;
+}
+
 class Soak {
 public:
     // With a playthrough script, the run starts where a random number of the
     // script's lines lead (deep into the level); without, on the level's first view.
     Soak(int level, std::uint32_t seed, fs::path script = {}) : level_(level), rng_(seed), script_(std::move(script)) {
         host_.player().add_command("shot", [](app::ScriptPlayer&, const std::vector<std::string>&) { return std::string(); });
+        // A player with coins to spare, so that locked levels can be entered too.
+        auto store = shell::SqliteStore::open(saves_.path(), "room1");
+        store->set("coinPoint", std::int64_t{100000});
+        store->flush();
+        start_app_ = "app \"" + saves_.path().string() + "\"";
     }
 
     // "" when every step kept every rule, else what broke, where, and the last steps.
     std::string run(long steps) {
         if (!script_.empty()) {
             start_from_script();
-        } else if (auto e = robust::run(host_, "app"); !e.empty()) {
+        } else if (auto e = robust::run(host_, start_app_); !e.empty()) {
             return e;
         }
         for (long step = 0; step < steps; ++step) {
@@ -118,7 +133,7 @@ private:
                 return robust::run(host_, "movie \"" + engine::level_movie_path(ESCAPE_DATA_DIR, level_) + "\"");
             }
             note("app ended; started again");
-            if (auto e = robust::run(host_, "app"); !e.empty()) return e;
+            if (auto e = robust::run(host_, start_app_); !e.empty()) return e;
         }
         if (app()->screen() == "game" && game()) return "";
         note("level " + std::to_string(level_) + " (from " + app()->screen() + ")");
@@ -128,7 +143,7 @@ private:
         if (!e.empty()) {
             // The back key's exit dialog or a panel may stand in the way: start the app afresh.
             note("could not go back in (" + e + "); app started again");
-            if (auto e2 = robust::run(host_, "app"); !e2.empty()) return e2;
+            if (auto e2 = robust::run(host_, start_app_); !e2.empty()) return e2;
             if (auto e3 = robust::run(host_, "level " + std::to_string(level_)); !e3.empty()) return e3;
         }
         return "";
@@ -246,7 +261,9 @@ private:
             if (!names.insert(it->name).second) return "the bar holds " + it->name + " twice";
             if (var.has_flag(it->name + "_taken") && !var.get(it->name + "_taken"))
                 return "the bar holds " + it->name + " but " + it->name + "_taken is false";
-            if (var.has_flag(it->name + "_hitted") && var.get(it->name + "_hitted"))
+            // An item that an any-of rule accepts may share its name's flag with
+            // a stage ("coin3_hitted": the third coin placed, whichever it was).
+            if (var.has_flag(it->name + "_hitted") && var.get(it->name + "_hitted") && !in_any_of(*g, it->name))
                 return "the bar holds " + it->name + " though it was placed (" + it->name + "_hitted)";
         }
         // Flags only go from false to true within one game; a new load, or play
@@ -275,6 +292,8 @@ private:
     int level_;
     std::mt19937 rng_;
     fs::path script_;
+    TempDir saves_{"soak-saves"};
+    std::string start_app_;
     app::HeadlessHost host_;
     long step_ = 0;
     int entries_ = 0;
@@ -332,8 +351,7 @@ TEST_P(SoakFromPlaythrough, RandomInputKeepsEveryRule) {
 
 std::vector<int> soaked_levels() {
     std::vector<int> out;
-    for (const auto& [n, path] : built_levels())
-        if (n <= 15 || n == 21) out.push_back(n);  // open without coins; the locked ones join as they are built
+    for (const auto& [n, path] : built_levels()) out.push_back(n);
     return out;
 }
 
