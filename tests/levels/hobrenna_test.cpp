@@ -1,0 +1,96 @@
+// The Hobrenna level beyond the playthrough: every code the cottage shows is
+// the code its lock or panel takes (the box lid's switches read up as frame 2),
+// and play again after the front door brings back an untouched cottage with no
+// box in the bar.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "level_session.h"
+
+namespace {
+
+const char* kLevel = "15-hobrenna";
+
+// The glyphs of the nodes whose names are `prefix` followed by a number, in file order.
+std::vector<std::string> glyphs(const YAML::Node& nodes, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+        const auto name = n["name"].as<std::string>();
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+            out.push_back(n["look"]["glyph"].as<std::string>());
+    }
+    return out;
+}
+
+YAML::Node clips(const std::string& room) { return YAML::LoadFile(leveltest::level_file(kLevel))["rooms"][room]["clips"]; }
+
+YAML::Node parts_of(const std::string& room, const std::string& clip) {
+    for (const auto& c : clips(room))
+        if (c["name"].as<std::string>() == clip) return c["parts"];
+    ADD_FAILURE() << "no clip " << clip << " in " << room;
+    return {};
+}
+
+std::vector<std::string> targets(const std::string& room, const std::string& clip) {
+    std::vector<std::string> out;
+    for (const auto& t : leveltest::clip_data(kLevel, room, clip)["targets"]) out.push_back(t.as<std::string>());
+    return out;
+}
+
+TEST(HobrennaLevel, EveryCodeShownInTheCottageIsTheCodeItsLockTakes) {
+    // The lid paints a switch down as "0" (frame 1) and up as "1" (frame 2).
+    std::vector<std::string> lid;
+    for (const auto& g : glyphs(parts_of("p8", "board6"), "lid")) lid.push_back(g == "1" ? "2" : "1");
+    std::vector<std::string> green;
+    for (const char* room : {"p10", "p11", "p12", "p13"}) {
+        const auto one = glyphs(clips(room), "g");
+        ASSERT_EQ(one.size(), 1u) << room;
+        green.push_back(one[0]);
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> shown;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {"blueprint / tool locker", glyphs(clips("p4"), "bp"), targets("p5", "Symbol7copy8_64")},
+        {"crank hatch / iron chest", glyphs(parts_of("p6", "door1"), "code"), targets("p7", "xzxzc_12")},
+        {"box lid / switch cabinet", lid, targets("p9", "Symbol2copy16_96")},
+        {"windows, pegboard, skylight / green safe", green, targets("p14", "ZXCCC_67")},
+        {"mantelpiece / workbench", glyphs(clips("p15"), "c"), targets("p16", "ZzX_75")},
+        {"tally slate / press machine", glyphs(clips("p17"), "t"), targets("p18", "XZZZZC_78")},
+        {"calendar / chest of drawers", glyphs(clips("p19"), "d"), targets("p20", "Symbol5copy15_101")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.shown.empty()) << c.what;
+        EXPECT_EQ(c.shown, c.taken) << c.what;
+    }
+}
+
+TEST(HobrennaLevel, PlayAgainAfterTheFrontDoorBringsBackAnUntouchedCottage) {
+    leveltest::LevelSession s(kLevel, "wait 5");
+    ASSERT_EQ(s.label(), "gover");
+    ASSERT_TRUE(s.var()["key1_hitted"]);
+    ASSERT_TRUE(s.run("wait 5"));
+    ASSERT_TRUE(s.run("tap playAgain"));
+    for (const auto& f : s.var().flag_names()) EXPECT_FALSE(s.var()[f]) << f;
+    EXPECT_EQ(s.var().number("cframe"), 0);
+    for (const char* line : {"tap playbtn", "tap nextbtn", "idle"}) ASSERT_TRUE(s.run(line));
+    EXPECT_TRUE(s.game().inventory().empty());
+    // The blueprint must be seen again before the tool locker opens.
+    ASSERT_TRUE(s.run("visit p5"));
+    for (const char* line : {"tap Symbol7copy8_64.b1 6", "tap Symbol7copy8_64.b2 2", "tap Symbol7copy8_64.b3 4",
+                             "tap Symbol7copy8_64.b4 3", "tap Symbol7copy8_64.b5 5"})
+        ASSERT_TRUE(s.run(line));
+    EXPECT_FALSE(s.var()["check2"]);
+    ASSERT_TRUE(s.run("visit p7"));
+    ASSERT_TRUE(s.run("expect shows holder_piece2.piece2"));
+    ASSERT_TRUE(s.run("visit p6"));
+    ASSERT_TRUE(s.run("expect frame door1 1"));
+}
+
+}  // namespace
