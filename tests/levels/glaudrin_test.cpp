@@ -5,7 +5,6 @@
 // box, and play again after the castle gate brings back an untouched house.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,31 +16,11 @@ namespace {
 
 const char* kLevel = "13-glaudrin";
 
-// The glyphs of the clips (or the parts of one clip) whose names start with
-// `prefix`, in file order; "?" marks a face the view leaves to another clue.
-std::vector<std::string> glyphs(const YAML::Node& nodes, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& n : nodes) {
-        const auto name = n["name"].as<std::string>();
-        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
-            out.push_back(n["look"]["glyph"].as<std::string>());
-    }
-    return out;
-}
-
-YAML::Node clips(const std::string& room) { return YAML::LoadFile(leveltest::level_file(kLevel))["rooms"][room]["clips"]; }
-
-YAML::Node parts_of(const std::string& room, const std::string& clip) {
-    for (const auto& c : clips(room))
-        if (c["name"].as<std::string>() == clip) return c["parts"];
-    ADD_FAILURE() << "no clip " << clip << " in " << room;
-    return {};
-}
-
+using leveltest::glyphs;
+YAML::Node clips(const std::string& room) { return leveltest::room_clips(kLevel, room); }
+YAML::Node parts_of(const std::string& room, const std::string& clip) { return leveltest::clip_parts(kLevel, room, clip); }
 std::vector<std::string> targets(const std::string& room, const std::string& clip) {
-    std::vector<std::string> out;
-    for (const auto& t : leveltest::clip_data(kLevel, room, clip)["targets"]) out.push_back(t.as<std::string>());
-    return out;
+    return leveltest::clip_targets(kLevel, room, clip);
 }
 
 // A code split over two views: the faces the first leaves as "?" come from the second.

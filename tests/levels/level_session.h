@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
@@ -28,6 +30,39 @@ inline YAML::Node clip_data(const std::string& dir, const std::string& room, con
         if (c["name"].as<std::string>() == clip) return c["data"];
     ADD_FAILURE() << "no clip " << clip << " in " << room << " of " << dir;
     return {};
+}
+
+// The clips standing in room `room` of a level file.
+inline YAML::Node room_clips(const std::string& dir, const std::string& room) {
+    return YAML::LoadFile(level_file(dir))["rooms"][room]["clips"];
+}
+
+// The parts of clip `clip` in room `room`.
+inline YAML::Node clip_parts(const std::string& dir, const std::string& room, const std::string& clip) {
+    for (const auto& c : room_clips(dir, room))
+        if (c["name"].as<std::string>() == clip) return c["parts"];
+    ADD_FAILURE() << "no clip " << clip << " in " << room << " of " << dir;
+    return {};
+}
+
+// The dial targets a lock or panel takes.
+inline std::vector<std::string> clip_targets(const std::string& dir, const std::string& room, const std::string& clip) {
+    std::vector<std::string> out;
+    for (const auto& t : clip_data(dir, room, clip)["targets"]) out.push_back(t.as<std::string>());
+    return out;
+}
+
+// The glyphs of the nodes whose names are `prefix` followed by a number, in
+// file order: what a clue picture shows ("?" marks a face left to another clue).
+inline std::vector<std::string> glyphs(const YAML::Node& nodes, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+        const auto name = n["name"].as<std::string>();
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() &&
+            std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+            out.push_back(n["look"]["glyph"].as<std::string>());
+    }
+    return out;
 }
 
 class LevelSession {
