@@ -88,14 +88,9 @@ TEST(GlaudrinLevel, BallCabinetSolvesOnTheNinthBallAndOnlyWithItsSixthDialUntouc
 
 TEST(GlaudrinLevel, PlayAgainAfterTheCastleGateBringsBackAnUntouchedHouse) {
     leveltest::LevelSession s(kLevel, "wait 5");
-    ASSERT_EQ(s.label(), "gover");
     ASSERT_TRUE(s.var()["prince_hitted"]);
-    ASSERT_TRUE(s.run("wait 5"));
-    ASSERT_TRUE(s.run("tap playAgain"));
-    for (const auto& f : s.var().flag_names()) EXPECT_FALSE(s.var()[f]) << f;
-    EXPECT_EQ(s.var().number("cframe"), 0);
-    for (const char* line : {"tap playbtn", "tap nextbtn", "idle"}) ASSERT_TRUE(s.run(line));
-    EXPECT_TRUE(s.game().inventory().empty());
+    leveltest::expect_fresh_game_after_play_again(s);
+    if (HasFatalFailure()) return;
     // The visited flags must be earned again: the flower lock stays shut.
     ASSERT_TRUE(s.run("visit p7"));
     for (const char* line : {"tap vvv_73.b1 1", "tap vvv_73.b2 2", "tap vvv_73.b3 4", "tap vvv_73.b4 3"}) ASSERT_TRUE(s.run(line));

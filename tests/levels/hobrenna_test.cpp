@@ -53,14 +53,9 @@ TEST(HobrennaLevel, EveryCodeShownInTheCottageIsTheCodeItsLockTakes) {
 
 TEST(HobrennaLevel, PlayAgainAfterTheFrontDoorBringsBackAnUntouchedCottage) {
     leveltest::LevelSession s(kLevel, "wait 5");
-    ASSERT_EQ(s.label(), "gover");
     ASSERT_TRUE(s.var()["key1_hitted"]);
-    ASSERT_TRUE(s.run("wait 5"));
-    ASSERT_TRUE(s.run("tap playAgain"));
-    for (const auto& f : s.var().flag_names()) EXPECT_FALSE(s.var()[f]) << f;
-    EXPECT_EQ(s.var().number("cframe"), 0);
-    for (const char* line : {"tap playbtn", "tap nextbtn", "idle"}) ASSERT_TRUE(s.run(line));
-    EXPECT_TRUE(s.game().inventory().empty());
+    leveltest::expect_fresh_game_after_play_again(s);
+    if (HasFatalFailure()) return;
     // The blueprint must be seen again before the tool locker opens.
     ASSERT_TRUE(s.run("visit p5"));
     for (const char* line : {"tap Symbol7copy8_64.b1 6", "tap Symbol7copy8_64.b2 2", "tap Symbol7copy8_64.b3 4",

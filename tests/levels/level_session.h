@@ -128,4 +128,16 @@ private:
     app::HeadlessHost host_;
 };
 
+// From the game-over screen, play again through the title and instructions:
+// the new game starts with every flag false, cframe 0 and an empty bar.
+inline void expect_fresh_game_after_play_again(LevelSession& s) {
+    ASSERT_EQ(s.label(), "gover");
+    ASSERT_TRUE(s.run("wait 5"));
+    ASSERT_TRUE(s.run("tap playAgain"));
+    for (const auto& f : s.var().flag_names()) EXPECT_FALSE(s.var()[f]) << f;
+    EXPECT_EQ(s.var().number("cframe"), 0);
+    for (const char* line : {"tap playbtn", "tap nextbtn", "idle"}) ASSERT_TRUE(s.run(line));
+    EXPECT_TRUE(s.game().inventory().empty());
+}
+
 }  // namespace leveltest
