@@ -195,6 +195,26 @@ void Stage::pointer_down(Point p) {
     dispatch_bubbling(EventType::press, t, p);
 }
 
+DisplayPtr Stage::held_control() const {
+    if (!down_) return nullptr;
+    auto pressed = press_target_.lock();
+    if (!pressed || pressed.get() == this) return nullptr;
+    DisplayObject* control = nullptr;
+    for (DisplayObject* o = pressed.get(); o && o != this; o = o->parent()) {
+        if (o->hand_cursor || o->has_listeners(EventType::press) || o->has_listeners(EventType::click)) {
+            control = o;
+            break;
+        }
+    }
+    if (!control) return nullptr;
+    if (auto d = dragged_.lock(); d && (control->contains(d.get()) || d->contains(control))) return nullptr;
+    auto under = hit(pointer_);
+    if (!under || !control->contains(under.get())) return nullptr;
+    Rect b = control->stage_bounds();
+    if (b.w * b.h >= 0.9 * width_ * height_) return nullptr;
+    return control->shared_from_this();
+}
+
 void Stage::pointer_up(Point p, bool touch_released) {
     pointer_ = p;
     down_ = false;

@@ -37,6 +37,11 @@ public:
     void pointer_leave();
     Point pointer() const { return pointer_; }
     bool pointer_is_down() const { return down_; }
+    // The control the pointer holds down: the pressed object or its nearest
+    // ancestor with the hand cursor or a press/click listener, while the
+    // pointer is still over it and it is not being dragged. Null otherwise,
+    // and for an object that takes the whole stage (a screen-wide catcher).
+    DisplayPtr held_control() const;
 
     // Topmost object under p that takes input, or the stage itself.
     DisplayPtr hit(Point p) const;

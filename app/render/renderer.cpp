@@ -81,6 +81,7 @@ void Renderer::draw(const platform::Stage& stage) {
     SDL_FillRect(frame_, nullptr, kBackground);
     Xf base{0, 0, width_ / stage.stage_width(), height_ / stage.stage_height()};
     blur_pos_.clear();
+    held_ = stage.held_control().get();
     draw_object(stage, base, 1.0, SDL_Rect{0, 0, width_, height_}, Target{frame_, 0, 0}, true);
     last_blur_pos_.swap(blur_pos_);
     SDL_SetClipRect(frame_, nullptr);
@@ -120,10 +121,24 @@ void Renderer::draw_object(const platform::DisplayObject& o, const Xf& parent, d
     draw_self(o, xf, a, clip, target);
     for (const auto& c : o.children())
         if (c) draw_object(*c, xf, a, clip, target, with_effects);
+    if (with_effects && &o == held_) draw_pressed(o, xf, clip, target);
 
     if (with_effects)
         for (const auto& g : o.filters)
             if (g.inner) draw_glow(o, g, parent, xf, a, clip, target, true);
+}
+
+void Renderer::draw_pressed(const platform::DisplayObject& o, const Xf& xf, const SDL_Rect& clip,
+                            const Target& target) {
+    // One look for every control held down: its area darkened, in the
+    // control's own outline where it has one, so the player sees the press
+    // land. Invisible hotspots show it too.
+    SDL_Rect r = to_pixels(xf.tx, xf.ty, xf.sx, xf.sy, o.local_bounds());
+    if (empty(r) || r.w > kMaxPicture || r.h > kMaxPicture) return;
+    platform::Look shade;
+    shade.shape = o.look.shape == platform::Shape::ellipse ? platform::Shape::ellipse : platform::Shape::round_rect;
+    shade.fill = 0x000000;
+    if (SDL_Surface* pic = look_picture(shade, r.w, r.h, 1.0)) blit(pic, r.x, r.y, kPressedShade, clip, target);
 }
 
 void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,

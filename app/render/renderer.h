@@ -14,6 +14,8 @@
 //   filter's colour: outside (under the object) or inside (over it).
 // - An object flagged with motion_blur leaves faint copies along the way it
 //   moved since the previous frame, an approximation of a directional blur.
+// - The control the pointer holds down (Stage::held_control) is drawn
+//   darkened while held: the same pressed look for every button and spot.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,8 @@ public:
     static constexpr std::uint32_t kBackground = 0x1E2230;
     // Largest side of a painted picture in pixels (plain rectangles have no limit).
     static constexpr int kMaxPicture = 4096;
+    // Opacity of the dark shade over a held control.
+    static constexpr double kPressedShade = 0.3;
 
     explicit Renderer(int width = kDesignWidth, int height = kDesignHeight);
     ~Renderer();
@@ -70,6 +74,7 @@ private:
                      const Target& target, bool with_effects);
     void draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
                    const Target& target);
+    void draw_pressed(const platform::DisplayObject& o, const Xf& xf, const SDL_Rect& clip, const Target& target);
     void draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
                    const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner);
     void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target);
@@ -85,6 +90,7 @@ private:
     std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
     std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
     std::uint64_t frame_no_ = 0;
+    const platform::DisplayObject* held_ = nullptr;  // this frame's held control
     std::set<std::string> oversized_logged_;
 };
 

@@ -255,5 +255,51 @@ TEST_F(RendererTest, ABusyViewRedrawsFromItsCacheWithoutStalePixels) {
     EXPECT_TRUE(first == again);
 }
 
+TEST_F(RendererTest, AHeldControlShowsPressedUntilReleasedOrLeft) {
+    // A button with a caption child that takes no input, a hotspot that
+    // draws nothing but takes clicks, and a screen-wide catcher, which must
+    // never darken the whole view.
+    auto button = box("button", 100, 100, 100, 60, filled(Shape::rect, 0xF0F0F0));
+    button->hand_cursor = true;
+    auto label = box("label", 10, 10, 40, 20, filled(Shape::rect, 0xF0F0F0));
+    label->mouse_enabled = false;
+    button->add_child(label);
+    auto spot = box("spot", 400, 100, 80, 80, platform::Look{});
+    spot->add_listener(platform::EventType::click, "k", [](platform::Event&) {});
+    auto catcher = box("catcher", 0, 0, 800, 480, platform::Look{});
+    catcher->add_listener(platform::EventType::press, "k", [](platform::Event&) {});
+    stage->add_child(catcher);
+    stage->add_child(button);
+    stage->add_child(spot);
+    r.draw(*stage);
+    const std::uint32_t button_up = r.pixel(150, 150), spot_up = r.pixel(440, 140), bare = r.pixel(600, 400);
+
+    struct Step {
+        const char* what;
+        platform::Point down, now;
+        bool button_dark, spot_dark;
+    };
+    const Step steps[] = {
+        {"held on the button", {150, 130}, {150, 130}, true, false},
+        {"held on the button, moved off it", {150, 130}, {300, 300}, false, false},
+        {"held on the hotspot", {440, 140}, {440, 140}, false, true},
+        {"held on the bare stage", {600, 400}, {600, 400}, false, false},
+    };
+    for (const auto& st : steps) {
+        stage->pointer_down(st.down);
+        stage->pointer_move(st.now);
+        r.draw(*stage);
+        EXPECT_EQ(r.pixel(150, 150) != button_up, st.button_dark) << st.what;
+        EXPECT_EQ(r.pixel(440, 140) != spot_up, st.spot_dark) << st.what;
+        EXPECT_EQ(r.pixel(600, 400), bare) << st.what;
+        if (st.button_dark) {
+            EXPECT_LT(channel(r.pixel(150, 150), 16), channel(button_up, 16)) << "darker, not lighter";
+        }
+        stage->pointer_up(st.now);
+        r.draw(*stage);
+        EXPECT_EQ(r.pixel(150, 150), button_up) << st.what << ": released";
+    }
+}
+
 }  // namespace
 #endif  // ESCAPE_HAVE_RENDER

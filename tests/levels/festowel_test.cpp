@@ -44,7 +44,9 @@ TEST(FestowelLevel, ChestOpensOnlyWithTheMuralSeenAndTheGrapeInTheStatuesHand) {
         }
         set_chest(s);
         EXPECT_EQ(s.var().get("check10"), c.opens) << c.what;
-        if (!c.opens) EXPECT_EQ(s.frame("lock_chest.b3"), 3) << c.what << ": an unsolved dial stays where it was set";
+        if (!c.opens) {
+            EXPECT_EQ(s.frame("lock_chest.b3"), 3) << c.what << ": an unsolved dial stays where it was set";
+        }
     }
 }
 

@@ -59,7 +59,9 @@ TEST(GlaudrinLevel, BallCabinetSolvesOnTheNinthBallAndOnlyWithItsSixthDialUntouc
     for (const char* line : {"tap invMc.mc.ball9", "wait 400"}) ASSERT_TRUE(s.run(line));
     for (int k = 1; k <= 9; ++k) {
         ASSERT_TRUE(s.run("drag ball" + std::to_string(k) + " board6.boxmc")) << k;
-        if (k < 9) ASSERT_TRUE(s.run("wait 400"));
+        if (k < 9) {
+            ASSERT_TRUE(s.run("wait 400"));
+        }
     }
     ASSERT_TRUE(s.var()["ball10_hitted"]);
     ASSERT_TRUE(s.run("tap closebtn"));
