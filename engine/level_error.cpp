@@ -16,11 +16,34 @@ std::string describe(const std::string& file, int line, const std::string& field
     return o.str();
 }
 
-std::string kind_of(const YAML::Node& n) {
-    if (!n.IsDefined() || n.IsNull()) return "nothing";
-    if (n.IsMap()) return "a mapping";
-    if (n.IsSequence()) return "a list";
-    return "'" + n.Scalar() + "'";
+// yaml-cpp's spellings of true and false: each word all lower case, all
+// upper case, or with a capital first letter.
+bool flexible_case_equal(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    bool all_lower = true, all_upper = true, first_upper = !s.empty() && s[0] == up(lower[0]);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != lower[i]) all_lower = false;
+        if (s[i] != up(lower[i])) all_upper = false;
+        if (i > 0 && s[i] != lower[i]) first_upper = false;
+    }
+    return all_lower || all_upper || first_upper;
+}
+
+bool decode_bool(std::string_view s, bool& out) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"y", "n"}, {"yes", "no"}, {"true", "false"}, {"on", "off"}};
+    for (auto& [t, f] : names) {
+        if (flexible_case_equal(s, t)) {
+            out = true;
+            return true;
+        }
+        if (flexible_case_equal(s, f)) {
+            out = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool parse_int(const std::string& s, long long& out) {
@@ -50,59 +73,104 @@ LevelError::LevelError(std::string file_, int line_, std::string field_, std::st
       field(std::move(field_)),
       message(std::move(message_)) {}
 
-DataNode::DataNode(YAML::Node node, std::shared_ptr<const std::string> file, std::string path, int fallback_line)
-    : node_(std::move(node)), file_(std::move(file)), path_(std::move(path)), fallback_line_(fallback_line) {}
+DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : doc_(std::move(doc)) {
+    auto root = flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()).AsVector();
+    line_ = static_cast<int>(root[0].AsUInt64());
+    value_ = root[1];
+    order_ = root[2];
+    defined_ = true;
+    fallback_line_ = 1;
+}
 
-int DataNode::line() const {
-    if (node_.IsDefined()) {
-        auto m = node_.Mark();
-        if (m.line >= 0) return m.line + 1;
-    }
-    return fallback_line_;
+DataNode::DataNode(const DataNode& parent, flexbuffers::Reference node, std::string path)
+    : doc_(parent.doc_), path_(std::move(path)), fallback_line_(parent.line()) {
+    auto v = node.AsVector();
+    line_ = static_cast<int>(v[0].AsUInt64());
+    value_ = v[1];
+    order_ = v[2];
+    defined_ = true;
+}
+
+DataNode DataNode::absent(std::string path) const {
+    DataNode d;
+    d.doc_ = doc_;
+    d.path_ = std::move(path);
+    d.fallback_line_ = line();
+    return d;
+}
+
+const std::string& DataNode::file() const {
+    static const std::string unnamed = "<level>";
+    return doc_ ? doc_->file : unnamed;
+}
+
+std::string_view DataNode::scalar() const {
+    if (!is_scalar()) return {};
+    auto s = value_.AsString();
+    return {s.c_str(), s.length()};
+}
+
+std::string DataNode::describe_value() const {
+    if (!present()) return "nothing";
+    if (is_map()) return "a mapping";
+    if (is_list()) return "a list";
+    return "'" + std::string(scalar()) + "'";
 }
 
 bool DataNode::has(const std::string& key) const {
-    if (!node_.IsMap()) return false;
-    auto v = node_[key];
-    return v.IsDefined() && !v.IsNull();
+    if (!is_map()) return false;
+    auto v = value_.AsMap()[key];
+    return !v.IsNull() && !v.AsVector()[1].IsNull();
 }
 
 DataNode DataNode::operator[](const std::string& key) const {
     std::string p = path_.empty() ? key : path_ + "." + key;
-    if (!node_.IsMap()) return DataNode(YAML::Node(YAML::NodeType::Undefined), file_, p, line());
-    // A const lookup never inserts the key.
-    const YAML::Node& cn = node_;
-    return DataNode(cn[key], file_, p, line());
+    if (!is_map()) return absent(std::move(p));
+    auto v = value_.AsMap()[key];
+    if (v.IsNull()) return absent(std::move(p));
+    return DataNode(*this, v, std::move(p));
 }
 
 DataNode DataNode::at(std::size_t index) const {
     std::string p = path_ + "[" + std::to_string(index) + "]";
-    if (!node_.IsSequence() || index >= node_.size())
-        return DataNode(YAML::Node(YAML::NodeType::Undefined), file_, p, line());
-    const YAML::Node& cn = node_;
-    return DataNode(cn[index], file_, p, line());
+    if (!is_list()) return absent(std::move(p));
+    auto v = value_.AsVector();
+    if (index >= v.size()) return absent(std::move(p));
+    return DataNode(*this, v[index], std::move(p));
 }
 
-std::size_t DataNode::size() const { return (node_.IsSequence() || node_.IsMap()) ? node_.size() : 0; }
+std::size_t DataNode::size() const {
+    if (is_map()) return value_.AsMap().size();
+    if (is_list()) return value_.AsVector().size();
+    return 0;
+}
 
 std::vector<DataNode> DataNode::list() const {
     std::vector<DataNode> out;
     if (!present()) return out;
-    if (!node_.IsSequence()) fail("expected a list, found " + kind_of(node_));
-    for (std::size_t i = 0; i < node_.size(); ++i) out.push_back(at(i));
+    if (!is_list()) fail("expected a list, found " + describe_value());
+    std::size_t n = size();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(at(i));
     return out;
 }
 
 std::vector<std::pair<std::string, DataNode>> DataNode::entries() const {
     std::vector<std::pair<std::string, DataNode>> out;
     if (!present()) return out;
-    if (!node_.IsMap()) fail("expected a mapping, found " + kind_of(node_));
-    for (auto it = node_.begin(); it != node_.end(); ++it) {
-        if (!it->first.IsScalar()) fail("a key that is not a name");
-        std::string k = it->first.Scalar();
-        std::string p = path_.empty() ? k : path_ + "." + k;
-        int ln = it->first.Mark().line >= 0 ? it->first.Mark().line + 1 : line();
-        out.emplace_back(k, DataNode(it->second, file_, p, ln));
+    if (!is_map()) fail("expected a mapping, found " + describe_value());
+    // A mapping node is [line, map, order]: order lists the sorted map's
+    // indices in file order.
+    auto m = value_.AsMap();
+    auto keys = m.Keys();
+    auto values = m.Values();
+    auto order = order_.AsTypedVector();
+    out.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto k = static_cast<std::size_t>(order[i].AsUInt64());
+        std::string key = keys[k].AsKey();
+        std::string p = path_.empty() ? key : path_ + "." + key;
+        out.emplace_back(key, DataNode(*this, values[k], p));
     }
     return out;
 }
@@ -115,37 +183,42 @@ std::vector<std::string> DataNode::keys() const {
 
 std::string DataNode::as_string() const {
     if (!present()) fail("missing text");
-    if (!node_.IsScalar()) fail("expected a text, found " + kind_of(node_));
-    return node_.Scalar();
+    if (!is_scalar()) fail("expected a text, found " + describe_value());
+    return std::string(scalar());
+}
+
+int whole_number(const std::string& text, const DataNode& where) {
+    long long v = 0;
+    if (!parse_int(text, v)) where.fail("expected a whole number, found '" + text + "'");
+    if (v < -2147483647LL || v > 2147483647LL) where.fail("number out of range");
+    return static_cast<int>(v);
 }
 
 int DataNode::as_int() const {
     if (!present()) fail("missing whole number");
-    long long v = 0;
-    if (!node_.IsScalar() || !parse_int(node_.Scalar(), v)) fail("expected a whole number, found " + kind_of(node_));
-    if (v < -2147483647LL || v > 2147483647LL) fail("number out of range");
-    return static_cast<int>(v);
+    if (!is_scalar()) fail("expected a whole number, found " + describe_value());
+    return whole_number(std::string(scalar()), *this);
 }
 
 double DataNode::as_number() const {
     if (!present()) fail("missing number");
-    if (!node_.IsScalar()) fail("expected a number, found " + kind_of(node_));
+    if (!is_scalar()) fail("expected a number, found " + describe_value());
+    std::string s(scalar());
     long long iv = 0;
-    if (parse_int(node_.Scalar(), iv)) return static_cast<double>(iv);
+    if (parse_int(s, iv)) return static_cast<double>(iv);
     try {
         std::size_t used = 0;
-        double d = std::stod(node_.Scalar(), &used);
-        if (used == node_.Scalar().size()) return d;
+        double d = std::stod(s, &used);
+        if (used == s.size()) return d;
     } catch (...) {
     }
-    fail("expected a number, found " + kind_of(node_));
+    fail("expected a number, found " + describe_value());
 }
 
 bool DataNode::as_bool() const {
     if (!present()) fail("missing true or false");
     bool b = false;
-    if (!node_.IsScalar() || !YAML::convert<bool>::decode(node_, b))
-        fail("expected true or false, found " + kind_of(node_));
+    if (!is_scalar() || !decode_bool(scalar(), b)) fail("expected true or false, found " + describe_value());
     return b;
 }
 
@@ -158,7 +231,7 @@ std::vector<int> DataNode::as_ints() const {
 std::vector<std::string> DataNode::as_strings() const {
     std::vector<std::string> out;
     if (!present()) return out;
-    if (node_.IsScalar()) return {node_.Scalar()};
+    if (is_scalar()) return {std::string(scalar())};
     for (auto& e : list()) out.push_back(e.as_string());
     return out;
 }
@@ -176,7 +249,7 @@ std::vector<std::string> DataNode::strings_or_empty(const std::string& key) cons
 }
 
 DataNode DataNode::need(const std::string& key) const {
-    if (present() && !node_.IsMap()) fail("expected a mapping, found " + kind_of(node_));
+    if (present() && !is_map()) fail("expected a mapping, found " + describe_value());
     DataNode d = (*this)[key];
     if (!d.present()) d.fail("missing field");
     return d;
@@ -184,16 +257,19 @@ DataNode DataNode::need(const std::string& key) const {
 
 void DataNode::only_keys(const std::vector<std::string>& allowed) const {
     if (!present()) return;
-    if (!node_.IsMap()) fail("expected a mapping, found " + kind_of(node_));
-    for (auto& [k, v] : entries()) {
+    if (!is_map()) fail("expected a mapping, found " + describe_value());
+    auto keys = value_.AsMap().Keys();
+    auto order = order_.AsTypedVector();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const char* k = keys[static_cast<std::size_t>(order[i].AsUInt64())].AsKey();
         bool ok = false;
         for (const auto& a : allowed)
             if (a == k) ok = true;
-        if (!ok) v.fail("unknown field '" + k + "'");
+        if (!ok) (*this)[k].fail("unknown field '" + std::string(k) + "'");
     }
 }
 
-void DataNode::fail(const std::string& message) const { throw LevelError(*file_, line(), path_, message); }
+void DataNode::fail(const std::string& message) const { throw LevelError(file(), line(), path_, message); }
 
 std::vector<std::string> expand_names(const std::string& pattern, const DataNode& where) {
     auto open = pattern.find('{');

@@ -2,12 +2,14 @@
 // Faults in level data, and the typed reader every part of the loader (and
 // every kind) uses on the level file, so each fault names the file, the line
 // and the field.
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <yaml-cpp/yaml.h>
+#include <flatbuffers/flexbuffers.h>
 
 namespace engine {
 
@@ -19,22 +21,30 @@ struct LevelError : std::runtime_error {
     std::string message; // what is wrong
 };
 
+// The bytes of one read data file (see engine/data_file.h) and the name its
+// faults are reported under.
+struct DataDoc {
+    std::vector<std::uint8_t> bytes;  // a checked tree of nodes
+    std::string file;
+};
+
 // A node of the level file with its place. Missing fields read as absent nodes
 // that remember their parent's line, so a fault about them still has a place.
+// Mappings look their keys up by binary search and list them in file order.
 class DataNode {
 public:
     DataNode() = default;
-    DataNode(YAML::Node node, std::shared_ptr<const std::string> file, std::string path, int fallback_line = 0);
+    // The root node of a checked document.
+    explicit DataNode(std::shared_ptr<const DataDoc> doc);
 
-    bool present() const { return node_.IsDefined() && !node_.IsNull(); }
-    bool is_map() const { return node_.IsMap(); }
-    bool is_list() const { return node_.IsSequence(); }
-    bool is_scalar() const { return node_.IsScalar(); }
+    bool present() const { return defined_ && !value_.IsNull(); }
+    bool is_map() const { return defined_ && value_.IsMap(); }
+    bool is_list() const { return defined_ && value_.IsUntypedVector(); }
+    bool is_scalar() const { return defined_ && value_.IsString(); }
     bool has(const std::string& key) const;
-    int line() const;
+    int line() const { return defined_ ? line_ : fallback_line_; }
     const std::string& path() const { return path_; }
-    const std::string& file() const { return *file_; }
-    const YAML::Node& yaml() const { return node_; }
+    const std::string& file() const;
 
     DataNode operator[](const std::string& key) const;  // field of a mapping
     DataNode at(std::size_t index) const;               // entry of a list
@@ -72,11 +82,22 @@ public:
     [[noreturn]] void fail(const std::string& message) const;
 
 private:
-    YAML::Node node_;
-    std::shared_ptr<const std::string> file_ = std::make_shared<const std::string>("<level>");
+    DataNode(const DataNode& parent, flexbuffers::Reference node, std::string path);
+    DataNode absent(std::string path) const;
+    std::string_view scalar() const;  // a scalar's text (empty for others)
+    std::string describe_value() const;
+
+    std::shared_ptr<const DataDoc> doc_;
+    flexbuffers::Reference value_;
+    flexbuffers::Reference order_;  // a mapping's keys in file order
+    int line_ = 0;
+    bool defined_ = false;
     std::string path_;
     int fallback_line_ = 0;
 };
+
+// Reads `text` as a whole number the way a node's as_int does; fails at `where`.
+int whole_number(const std::string& text, const DataNode& where);
 
 // "piece{1..8}_taken" -> piece1_taken .. piece8_taken; names without braces
 // stand for themselves. A malformed range fails at `where`.

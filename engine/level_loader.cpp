@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "engine/data_file.h"
 #include "engine/kind.h"
 #include "engine/reward_run.h"
 
@@ -57,7 +58,6 @@ platform::Rect read_rect(const DataNode& n) {
 
 struct Loader {
     LevelContext& ctx;
-    std::shared_ptr<const std::string> file;
     std::vector<std::pair<DataNode, std::string>> room_refs;
 
     std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room) {
@@ -85,14 +85,14 @@ struct Loader {
             }
         }
         for (auto& [k, v] : n["looks"].entries()) {
-            int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
+            int f = whole_number(k, v);
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             Look base = tmpl->looks.count(f) ? tmpl->looks[f] : tmpl->look;
             tmpl->looks[f] = read_look(v, base);
             if (f > tmpl->frames) tmpl->frames = f;
         }
         for (auto& [k, v] : n["labels"].entries()) {
-            int f = DataNode(YAML::Node(k), file, v.path(), v.line()).as_int();
+            int f = whole_number(k, v);
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             tmpl->labels[f] = v.as_string();
             if (f > tmpl->frames) tmpl->frames = f;
@@ -341,19 +341,12 @@ struct Loader {
         L.drops.push_back(d);
     }
 
-    std::shared_ptr<LevelData> read(const std::string& text) {
-        YAML::Node root;
-        try {
-            root = YAML::Load(text);
-        } catch (const YAML::Exception& e) {
-            throw LevelError(*file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "", "bad syntax: " + e.msg);
-        }
-        DataNode top(root, file, "", 1);
+    std::shared_ptr<LevelData> read(const DataNode& top) {
         if (!top.is_map()) top.fail("a level file is a mapping (level, name, var, hubs, rooms, drops...)");
         top.only_keys({"level", "name", "music", "store_link", "screens", "walkthrough", "var", "hubs", "rooms",
                        "item_views", "box", "drops"});
         auto L = std::make_shared<LevelData>();
-        L->file = *file;
+        L->file = top.file();
         L->number = top.integer("level");
         L->name = top.str("name");
         L->music = top.str_or("music", "bgsnd");
@@ -499,9 +492,13 @@ bool LevelData::is_item_view_label(const std::string& label) const {
     return false;
 }
 
+std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx) {
+    Loader l{ctx, {}};
+    return l.read(root);
+}
+
 std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx) {
-    Loader l{ctx, std::make_shared<const std::string>(file), {}};
-    return l.read(text);
+    return parse_level(read_data(text, file), ctx);
 }
 
 }  // namespace engine

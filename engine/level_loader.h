@@ -14,6 +14,8 @@ namespace engine {
 
 // Declares the level's Var fields in ctx.var and runs the kinds' factories
 // (whose scripts capture ctx), so ctx must outlive the returned data's clips.
+// `text` is YAML or a compiled level (engine/data_file.h).
 std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx);
+std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx);
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 #include "engine/level_movie.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/data_file.h"
 #include "engine/game_mc.h"
 #include "engine/level_loader.h"
 #include "platform/log.h"
@@ -19,13 +17,14 @@ struct LevelMovie::Impl {
 };
 
 struct LevelMovieFactory {
-    static LoadResult make(const std::string& text, const std::string& name, EngineServices& services) {
+    template <typename Read>
+    static LoadResult make(const Read& read, const std::string& name, EngineServices& services) {
         std::shared_ptr<LevelMovie> movie(new LevelMovie);
         movie->impl_ = std::make_unique<LevelMovie::Impl>(services);
         auto& im = *movie->impl_;
         im.ctx.reset(new LevelContext{im.var, services.scheduler, services.sound, services.stage, im.scope, name});
         try {
-            movie->data_ = parse_level(text, name, *im.ctx);
+            movie->data_ = parse_level(read(), *im.ctx);
         } catch (const LevelError& e) {
             platform::log_error("level refused: " + std::string(e.what()));
             return {nullptr, e.what()};
@@ -81,19 +80,11 @@ void LevelMovie::unload() {
 }
 
 LoadResult load_level_movie_text(const std::string& text, const std::string& name, EngineServices& services) {
-    return LevelMovieFactory::make(text, name, services);
+    return LevelMovieFactory::make([&] { return read_data(text, name); }, name, services);
 }
 
 LoadResult load_level_movie(const std::string& path, EngineServices& services) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::string msg = path + ": cannot open the level file";
-        platform::log_error("level refused: " + msg);
-        return {nullptr, msg};
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return load_level_movie_text(s.str(), path, services);
+    return LevelMovieFactory::make([&] { return read_data_file(path); }, path, services);
 }
 
 std::string check_level_file(const std::string& path) {

@@ -9,5 +9,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build g++ pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev fonts-dejavu-core \
-  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev \
+  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libflatbuffers-dev \
   clang libclang-rt-14-dev >/dev/null

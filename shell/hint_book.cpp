@@ -1,69 +1,65 @@
 #include "shell/hint_book.h"
 
-#include <yaml-cpp/yaml.h>
-
-#include <fstream>
-#include <sstream>
-
+#include "engine/data_file.h"
 #include "platform/log.h"
 #include "shell/settings.h"
 
 namespace shell {
 
-HintBook parse_hint_book(const std::string& text, const std::string& origin) {
+namespace {
+
+HintBook read_hint_book(const engine::DataNode& root) {
     HintBook book;
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        platform::log_error("hints: " + origin + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg +
-                            "; no hints are offered");
-        return book;
-    }
-    if (root.IsNull()) return book;
-    if (!root.IsMap()) {
+    const std::string& origin = root.file();
+    if (!root.present()) return book;
+    if (!root.is_map()) {
         platform::log_error("hints: " + origin + ": expected level numbers as keys; no hints are offered");
         return book;
     }
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        // Copies: the iterator's pair is a temporary.
-        YAML::Node key = it->first;
-        YAML::Node list = it->second;
+    for (const auto& [key, list] : root.entries()) {
         int n = 0;
         try {
-            n = key.as<int>();
-        } catch (const YAML::Exception&) {
+            n = engine::whole_number(key, list);
+        } catch (const engine::LevelError&) {
         }
-        std::string at = origin + ":" + std::to_string(key.Mark().line + 1);
+        std::string at = origin + ":" + std::to_string(list.line());
         if (n < 1 || n > 30) {
             platform::log_warn("hints: " + at + ": key must be a level number 1 to 30; ignored");
             continue;
         }
-        if (!list.IsSequence()) {
+        if (!list.is_list()) {
             platform::log_warn("hints: " + at + ": level " + std::to_string(n) + " must list [room, text] pairs");
             continue;
         }
-        for (const auto& e : list) {
-            if (!e.IsSequence() || e.size() != 2 || !e[0].IsScalar() || !e[1].IsScalar()) {
-                platform::log_warn("hints: " + origin + ":" + std::to_string(e.Mark().line + 1) +
-                                   ": a hint is [room, text]; ignored");
+        for (const auto& e : list.list()) {
+            if (!e.is_list() || e.size() != 2 || !e.at(0).is_scalar() || !e.at(1).is_scalar()) {
+                platform::log_warn("hints: " + origin + ":" + std::to_string(e.line()) + ": a hint is [room, text]; ignored");
                 continue;
             }
-            book[static_cast<std::size_t>(n)].push_back({e[0].as<std::string>(), e[1].as<std::string>()});
+            book[static_cast<std::size_t>(n)].push_back({e.at(0).as_string(), e.at(1).as_string()});
         }
     }
     return book;
 }
 
-HintBook load_hint_book(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        platform::log_warn("hints: cannot read " + path_for_log(file) + "; no hints are offered");
+template <typename Read>
+HintBook read_or_log(const Read& read) {
+    try {
+        return read_hint_book(read());
+    } catch (const engine::LevelError& e) {
+        platform::log_error("hints: " + std::string(e.what()) + "; no hints are offered");
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse_hint_book(text.str(), path_for_log(file));
+}
+
+}  // namespace
+
+HintBook parse_hint_book(const std::string& text, const std::string& origin) {
+    return read_or_log([&] { return engine::read_data(text, origin); });
+}
+
+HintBook load_hint_book(const std::filesystem::path& file) {
+    return read_or_log([&] { return engine::read_data_file(file.string(), path_for_log(file)); });
 }
 
 }  // namespace shell

@@ -18,8 +18,9 @@ struct HintPicture {
 
 using HintBook = std::array<std::vector<HintPicture>, 31>;  // index = level 1..30
 
-// Reads data/hints.yaml: `LEVEL: [[ROOM, TEXT], ...]`. Faults are logged with
-// the line; what reads is kept.
+// Reads the hint book, data/hints.yaml (`LEVEL: [[ROOM, TEXT], ...]`), as YAML
+// or as the build's compiled form. Faults are logged with the line; what
+// reads is kept.
 HintBook load_hint_book(const std::filesystem::path& file);
 HintBook parse_hint_book(const std::string& text, const std::string& origin);
 

@@ -1,0 +1,301 @@
+#include "engine/data_file.h"
+
+#include <yaml-cpp/depthguard.h>
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+constexpr char kMagic[] = "ESCDATA";  // followed by the version byte
+constexpr std::size_t kMagicSize = sizeof(kMagic) - 1;
+constexpr std::size_t kHeaderSize = kMagicSize + 1 + 4 + 4 + 2;
+// A compiled tree is a few times its YAML text.
+constexpr std::size_t kMaxCompiledBytes = 8 * kMaxDataFileBytes;
+
+std::uint32_t checksum(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t get_u32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Builds the node tree straight from the parser's events. A node is a vector
+// [line, value]; a mapping's node is [line, map, order] where order lists the
+// sorted map's indices in file order.
+class TreeBuilder : public YAML::EventHandler {
+public:
+    explicit TreeBuilder(const std::string& file) : file_(file) {}
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override {
+        if (expecting_key()) fail(mark, "a key that is not a name");
+        auto s = b_.StartVector();
+        b_.UInt(line_of(mark));
+        b_.Null();
+        b_.EndVector(s, false, false);
+        value_done();
+    }
+
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+        fail(mark, "aliases (*name) are not allowed in a data file; write the node out");
+    }
+
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string& value) override {
+        if (expecting_key()) {
+            if (value.find('\0') != std::string::npos) fail(mark, "a key holds a NUL character");
+            auto& f = stack_.back();
+            f.keys.push_back(value);
+            f.key_lines.push_back(line_of(mark));
+            f.expecting_key = false;
+            b_.Key(value);
+            return;
+        }
+        auto s = b_.StartVector();
+        b_.UInt(line_of(mark));
+        b_.String(value);
+        b_.EndVector(s, false, false);
+        value_done();
+    }
+
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
+        open(mark, false);
+    }
+    void OnSequenceEnd() override { close(); }
+
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(mark, true);
+    }
+    void OnMapEnd() override { close(); }
+
+    // The finished buffer; an empty document is one null node.
+    std::vector<std::uint8_t> finish() {
+        if (!started_) {
+            auto s = b_.StartVector();
+            b_.UInt(1);
+            b_.Null();
+            b_.EndVector(s, false, false);
+        }
+        b_.Finish();
+        return b_.GetBuffer();
+    }
+
+private:
+    struct Frame {
+        bool map = false;
+        std::size_t node_start = 0, body_start = 0;
+        bool expecting_key = false;
+        std::vector<std::string> keys;
+        std::vector<int> key_lines;
+    };
+
+    static int line_of(const YAML::Mark& m) { return m.line >= 0 ? m.line + 1 : 0; }
+
+    [[noreturn]] void fail(const YAML::Mark& mark, const std::string& message) const {
+        throw LevelError(file_, line_of(mark), "", message);
+    }
+
+    bool expecting_key() const { return !stack_.empty() && stack_.back().map && stack_.back().expecting_key; }
+
+    void value_done() {
+        started_ = true;
+        if (!stack_.empty() && stack_.back().map) stack_.back().expecting_key = true;
+    }
+
+    void open(const YAML::Mark& mark, bool map) {
+        if (expecting_key()) fail(mark, "a key that is not a name");
+        if (static_cast<int>(stack_.size()) >= kMaxDataDepth)
+            fail(mark, "nested more than " + std::to_string(kMaxDataDepth) + " levels deep");
+        Frame f;
+        f.map = map;
+        f.expecting_key = map;
+        f.node_start = b_.StartVector();
+        b_.UInt(line_of(mark));
+        f.body_start = map ? b_.StartMap() : b_.StartVector();
+        stack_.push_back(std::move(f));
+    }
+
+    void close() {
+        Frame f = std::move(stack_.back());
+        stack_.pop_back();
+        if (f.map) {
+            std::vector<std::uint32_t> sorted(f.keys.size());
+            std::iota(sorted.begin(), sorted.end(), 0u);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return std::strcmp(f.keys[a].c_str(), f.keys[b].c_str()) < 0;
+            });
+            for (std::size_t i = 1; i < sorted.size(); ++i) {
+                if (f.keys[sorted[i]] == f.keys[sorted[i - 1]]) {
+                    auto later = std::max(sorted[i], sorted[i - 1]);
+                    throw LevelError(file_, f.key_lines[later], "", "key '" + f.keys[later] + "' given twice");
+                }
+            }
+            // order[i]: where the i-th key of the file sits in the sorted map.
+            std::vector<std::uint32_t> order(f.keys.size());
+            for (std::uint32_t rank = 0; rank < sorted.size(); ++rank) order[sorted[rank]] = rank;
+            b_.EndMap(f.body_start);
+            b_.Vector(order.data(), order.size());
+        } else {
+            b_.EndVector(f.body_start, false, false);
+        }
+        b_.EndVector(f.node_start, false, false);
+        value_done();
+    }
+
+    const std::string& file_;
+    flexbuffers::Builder b_{4096, flexbuffers::BUILDER_FLAG_SHARE_ALL};
+    std::vector<Frame> stack_;
+    bool started_ = false;
+};
+
+[[noreturn]] void refuse(const std::string& file, const std::string& message) { throw LevelError(file, 0, "", message); }
+
+// Checks a verified buffer holds the node tree DataNode expects, so reading
+// it later can trust every shape.
+bool well_formed(flexbuffers::Reference node, int depth) {
+    if (depth > kMaxDataDepth + 1 || !node.IsUntypedVector()) return false;
+    auto v = node.AsVector();
+    if (v.size() < 2 || !v[0].IsUInt()) return false;
+    auto value = v[1];
+    if (value.IsNull() || value.IsString()) return v.size() == 2;
+    if (value.IsMap()) {
+        if (v.size() != 3 || v[2].GetType() != flexbuffers::FBT_VECTOR_UINT) return false;
+        auto m = value.AsMap();
+        auto keys = m.Keys();
+        auto values = m.Values();
+        auto order = v[2].AsTypedVector();
+        if (order.size() != m.size() || keys.size() != m.size()) return false;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i].AsUInt64() >= m.size()) return false;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!well_formed(values[i], depth + 1)) return false;
+        return true;
+    }
+    if (value.IsUntypedVector()) {
+        if (v.size() != 2) return false;
+        auto items = value.AsVector();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!well_formed(items[i], depth + 1)) return false;
+        return true;
+    }
+    return false;
+}
+
+DataNode read_compiled(std::string_view bytes, const std::string& file) {
+    auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < kHeaderSize) refuse(file, "compiled data file is truncated (no whole header)");
+    if (bytes.size() > kMaxCompiledBytes) refuse(file, "compiled data file is far larger than any data file");
+    if (p[kMagicSize] != kDataFormatVersion)
+        refuse(file, "compiled data file has format version " + std::to_string(p[kMagicSize]) + "; this game reads version " +
+                         std::to_string(kDataFormatVersion) + " (rebuild the data)");
+    std::uint32_t size = get_u32(p + kMagicSize + 1);
+    std::uint32_t sum = get_u32(p + kMagicSize + 5);
+    std::size_t name_size = static_cast<std::size_t>(p[kMagicSize + 9]) | static_cast<std::size_t>(p[kMagicSize + 10]) << 8;
+    if (bytes.size() - kHeaderSize < name_size || bytes.size() - kHeaderSize - name_size < size)
+        refuse(file, "compiled data file is truncated");
+    if (bytes.size() - kHeaderSize - name_size != size) refuse(file, "compiled data file has bytes after its end");
+    auto doc = std::make_shared<DataDoc>();
+    doc->file.assign(bytes.data() + kHeaderSize, name_size);
+    // A copy: the buffer must be aligned for FlexBuffers' reads.
+    doc->bytes.assign(p + kHeaderSize + name_size, p + bytes.size());
+    if (checksum(doc->bytes.data(), doc->bytes.size()) != sum)
+        refuse(file, "compiled data file is damaged (checksum mismatch)");
+    flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
+    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer() ||
+        !well_formed(flexbuffers::GetRoot(doc->bytes.data(), doc->bytes.size()), 0))
+        refuse(file, "compiled data file is damaged (its node tree does not check)");
+    if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
+    return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
+}
+
+std::vector<std::uint8_t> build_tree(std::string_view yaml, const std::string& file) {
+    if (yaml.size() > kMaxDataFileBytes)
+        refuse(file, "file is " + std::to_string(yaml.size()) + " bytes; a data file is at most " +
+                         std::to_string(kMaxDataFileBytes / 1024) + " KB");
+    if (auto nul = yaml.find('\0'); nul != std::string_view::npos) {
+        int line = 1 + static_cast<int>(std::count(yaml.begin(), yaml.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+        throw LevelError(file, line, "", "a NUL byte: a data file is text");
+    }
+    TreeBuilder tree(file);
+    std::istringstream in{std::string(yaml)};
+    try {
+        YAML::Parser parser(in);
+        parser.HandleNextDocument(tree);
+    } catch (const YAML::DeepRecursion& e) {
+        throw LevelError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "",
+                         "nested more than " + std::to_string(kMaxDataDepth) + " levels deep");
+    } catch (const YAML::Exception& e) {
+        throw LevelError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "", "bad syntax: " + e.msg);
+    }
+    return tree.finish();
+}
+
+}  // namespace
+
+std::string compile_data(std::string_view yaml, const std::string& source_name) {
+    auto tree = build_tree(yaml, source_name);
+    std::string name = source_name.substr(0, 0xFFFF);
+    std::string out(kMagic, kMagicSize);
+    out.push_back(static_cast<char>(kDataFormatVersion));
+    put_u32(out, static_cast<std::uint32_t>(tree.size()));
+    put_u32(out, checksum(tree.data(), tree.size()));
+    out.push_back(static_cast<char>(name.size() & 0xFF));
+    out.push_back(static_cast<char>(name.size() >> 8));
+    out += name;
+    out.append(reinterpret_cast<const char*>(tree.data()), tree.size());
+    return out;
+}
+
+bool is_compiled_data(std::string_view bytes) { return bytes.substr(0, kMagicSize) == std::string_view(kMagic, kMagicSize); }
+
+DataNode read_data(std::string_view bytes, const std::string& file) {
+    if (is_compiled_data(bytes)) return read_compiled(bytes, file);
+    auto doc = std::make_shared<DataDoc>();
+    doc->bytes = build_tree(bytes, file);
+    doc->file = file;
+    return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
+}
+
+DataNode read_data_file(const std::string& path, const std::string& shown) {
+    const std::string& name = shown.empty() ? path : shown;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) refuse(name, "cannot open: no such file");
+    if (std::filesystem::is_directory(status)) refuse(name, "is a folder, not a data file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(name, "cannot open the file");
+    // Read no more than the cap allows (plus the compiled header), so a huge
+    // file is refused without being loaded.
+    std::string text(kMaxCompiledBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxDataFileBytes && !is_compiled_data(text)) {
+        auto full = std::filesystem::file_size(path, ec);
+        refuse(name, "file is " + std::to_string(ec ? text.size() : full) + " bytes; a data file is at most " +
+                         std::to_string(kMaxDataFileBytes / 1024) + " KB");
+    }
+    return read_data(text, name);
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// Data files (level files, the hint book) are written in YAML and shipped
+// compiled: the build turns each into a tree of nodes, each with its source
+// line, stored as a FlexBuffers buffer behind a short header. The game reads
+// the compiled form; a YAML file given by hand goes through the same compiler
+// on the fly, so both paths refuse the same faults with the same messages.
+//
+// Compiled layout: "ESCDATA" + format version (1 byte) | payload size (u32 LE)
+// | payload checksum (u32 LE, FNV-1a) | source name size (u16 LE) | source name
+// | payload. The source name is what faults found at run time are reported
+// under, so they still point at the YAML file and line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/level_error.h"
+
+namespace engine {
+
+constexpr std::uint8_t kDataFormatVersion = 1;
+// Far larger than any real data file (the largest level is under 100 KB);
+// anything bigger is refused before it is parsed.
+constexpr std::size_t kMaxDataFileBytes = 512 * 1024;
+// Deeper than any real file nests; keeps hostile nesting off the stack.
+constexpr int kMaxDataDepth = 64;
+
+// Compiles YAML text. Refuses (LevelError naming `source_name` and the line)
+// bad syntax, aliases, a key that is not a name or is given twice, nesting
+// deeper than kMaxDataDepth, a NUL byte and text over kMaxDataFileBytes.
+std::string compile_data(std::string_view yaml, const std::string& source_name);
+
+// Whether the bytes start like a compiled file (of any format version).
+bool is_compiled_data(std::string_view bytes);
+
+// The root node of a compiled file or of YAML text (compiled on the fly).
+// A compiled file that is truncated, damaged or of another format version is
+// refused with a LevelError naming `file`; its faults found later name the
+// source it was compiled from.
+DataNode read_data(std::string_view bytes, const std::string& file);
+
+// The same from a file on disk; a missing file, a folder or an oversized file
+// is refused by name before anything is read. Messages name the file as
+// `shown` when given (the log writes the home folder as ~).
+DataNode read_data_file(const std::string& path, const std::string& shown = "");
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// Build step: compiles a YAML data file into the form the game reads.
+//   escape-compile level|data IN.yaml OUT SOURCE_NAME
+// A level is also loaded whole from its compiled form, so a file that fails
+// the loader's checks fails the build with its "file:line: field: fault".
+// SOURCE_NAME is what faults found later at run time are reported under.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/data_file.h"
+#include "engine/level_movie.h"
+#include "platform/log.h"
+
+int main(int argc, char** argv) {
+    if (argc != 5 || (std::string(argv[1]) != "level" && std::string(argv[1]) != "data")) {
+        std::cerr << "usage: escape-compile level|data IN.yaml OUT SOURCE_NAME\n";
+        return 2;
+    }
+    const std::string mode = argv[1], in_path = argv[2], out_path = argv[3], name = argv[4];
+    std::string compiled;
+    try {
+        std::ifstream in(in_path, std::ios::binary);
+        if (!in) throw engine::LevelError(name, 0, "", "cannot open " + in_path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        compiled = engine::compile_data(text.str(), name);
+    } catch (const engine::LevelError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    if (mode == "level") {
+        platform::set_log_sink([](platform::LogLevel, const std::string&) {});
+        platform::Scheduler scheduler;
+        platform::RecordingSound sound;
+        auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+        engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+        auto r = engine::load_level_movie_text(compiled, name, services);
+        if (!r.ok()) {
+            std::cerr << r.error << "\n";
+            return 1;
+        }
+        r.movie->unload();
+    }
+    std::string tmp = out_path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(compiled.data(), static_cast<std::streamsize>(compiled.size()));
+        if (!out) {
+            std::cerr << out_path << ": cannot write\n";
+            return 1;
+        }
+    }
+    if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
+        std::cerr << out_path << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
