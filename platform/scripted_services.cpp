@@ -189,8 +189,15 @@ void ScriptedServices::update_consent(std::function<void(bool)> ok, std::functio
 }
 
 void ScriptedServices::load_consent_form(std::function<void(ConsentStatus)> loaded, std::function<void(ServiceError)>) {
-    auto st = consent_required ? ConsentStatus::required : ConsentStatus::not_required;
+    auto st = !consent_required ? ConsentStatus::not_required
+              : memory.consent_answered() ? ConsentStatus::obtained
+                                          : ConsentStatus::required;
     post([loaded, st] { loaded(st); });
+}
+
+void ScriptedServices::show_consent_form() {
+    ++consent_forms_shown;
+    post([this] { memory.remember_consent(); });
 }
 
 void ScriptedServices::create_banner(std::function<void(std::shared_ptr<BannerView>)> handed) {
@@ -222,17 +229,18 @@ bool ScriptedServices::show(const std::string&, ServiceError& error) {
         error = {1, "rating prompt unavailable"};
         return false;
     }
+    ++rating_requests;
+    if (!memory.rating_may_show(scheduler_.now_ms() / 1000 + clock_offset_s)) return true;  // the quota: nothing shows
     ++rating_shows;
-    RatingAnswer answer = rating;
+    RatingEvent answer = rating == RatingAnswer::rate      ? RatingEvent::rate
+                         : rating == RatingAnswer::later   ? RatingEvent::later
+                         : rating == RatingAnswer::decline ? RatingEvent::decline
+                                                           : RatingEvent::cancelled;
+    memory.remember_rating(answer, scheduler_.now_ms() / 1000 + clock_offset_s);
     post([this, answer] {
         if (!rating_listener_) return;
         rating_listener_(RatingEvent::displayed);
-        switch (answer) {
-            case RatingAnswer::rate: rating_listener_(RatingEvent::rate); break;
-            case RatingAnswer::later: rating_listener_(RatingEvent::later); break;
-            case RatingAnswer::decline: rating_listener_(RatingEvent::decline); break;
-            default: rating_listener_(RatingEvent::cancelled); break;
-        }
+        rating_listener_(answer);
     });
     return true;
 }

@@ -6,13 +6,17 @@
 // Defaults: the network reachable, play services available, the advertising
 // service supported and ready, consent not required, no ad filled, the rating
 // prompt closed at once, tracking not supported, opening an address recorded
-// and nothing else.
+// and nothing else. A shown consent form is answered at once. Consent and
+// rating answers are remembered as the real services remember them
+// (`memory`, on the virtual clock); attach a store to keep them across a
+// restart.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scheduler.h"
+#include "platform/service_memory.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -50,6 +54,9 @@ public:
     bool banner_created = true;
     RatingAnswer rating = RatingAnswer::close;
     TrackingState tracking = TrackingState::unsupported;
+    // The services' wall clock is the virtual clock plus this many seconds
+    // (a test lets days pass between two runs).
+    std::int64_t clock_offset_s = 0;
 
     // Changes the network and raises the platform's network-change event.
     void set_network(bool reachable_now);
@@ -67,6 +74,7 @@ public:
     int banners_created = 0;
     int consent_updates = 0;
     int consent_forms_shown = 0;
+    int rating_requests = 0;  // asked for, whether or not it showed
     int rating_shows = 0;
     int play_error_dialogs = 0;
     int tracking_requests = 0;
@@ -75,6 +83,7 @@ public:
     bool initialised = false;
     bool exit_requested = false;
     std::vector<std::string> opened;
+    ServiceMemory memory;
 
     // --- the interfaces ---
     int day_of_month() const override { return day; }
@@ -87,7 +96,7 @@ public:
     void initialise(std::function<void()> on_ready) override;
     void update_consent(std::function<void(bool)> ok, std::function<void(ServiceError)> failed) override;
     void load_consent_form(std::function<void(ConsentStatus)> loaded, std::function<void(ServiceError)> failed) override;
-    void show_consent_form() override { ++consent_forms_shown; }
+    void show_consent_form() override;
     void create_banner(std::function<void(std::shared_ptr<BannerView>)> handed) override;
     std::shared_ptr<Interstitial> create_interstitial() override;
     std::shared_ptr<RewardedVideo> create_rewarded() override;

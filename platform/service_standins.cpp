@@ -101,7 +101,7 @@ public:
             if (auto p = wp.lock()) p->remove_from_parent();
             s->post(dismissed);
         });
-        st.add_child(panel);
+        s_.show_panel(panel);
         s_.post(std::move(shown));
     }
 
@@ -120,7 +120,6 @@ public:
     bool loaded() const override { return loaded_; }
     void show(std::function<void()> shown, std::function<void()> dismissed,
               std::function<void(const std::string&, int)> reward) override {
-        auto& st = s_.stage();
         auto panel = make_standin_panel("standinRewarded", 150, 90, 500, 300, "Rewarded video", 0x4E3B2E);
         auto text = add_text(panel, "countdown", 0, 130, 500, "Reward in 5 s");
         std::weak_ptr<DisplayObject> wp = panel;
@@ -151,7 +150,7 @@ public:
                 s->post([reward] { reward("coins", 10); });
             },
             &s_.scope());
-        st.add_child(panel);
+        s_.show_panel(panel);
         s_.post(std::move(shown));
     }
 
@@ -162,11 +161,21 @@ private:
 
 }  // namespace
 
-StandInServices::StandInServices(Stage& stage, Scheduler& scheduler) : stage_(stage), scheduler_(scheduler) {}
+StandInServices::StandInServices(Stage& stage, Scheduler& scheduler, std::function<std::int64_t()> now_s)
+    : stage_(stage), scheduler_(scheduler), now_s_(std::move(now_s)) {}
 
 StandInServices::~StandInServices() {
     *alive_ = false;
     scope_.end();
+    // The services go with the app: nothing of theirs stays drawn.
+    for (auto& w : panels_)
+        if (auto p = w.lock()) p->remove_from_parent();
+}
+
+void StandInServices::show_panel(const DisplayPtr& panel) {
+    std::erase_if(panels_, [](const std::weak_ptr<DisplayObject>& w) { return w.expired(); });
+    panels_.push_back(panel);
+    stage_.add_child(panel);
 }
 
 void StandInServices::fill(Services& s) {
@@ -190,21 +199,21 @@ void StandInServices::update_consent(std::function<void(bool)> ok, std::function
 }
 
 void StandInServices::load_consent_form(std::function<void(ConsentStatus)> loaded, std::function<void(ServiceError)>) {
-    auto st = consent_answered_ ? ConsentStatus::obtained : ConsentStatus::required;
+    auto st = memory_.consent_answered() ? ConsentStatus::obtained : ConsentStatus::required;
     post([loaded, st] { loaded(st); });
 }
 
 void StandInServices::show_consent_form() {
-    auto panel = make_standin_panel("standinConsent", 170, 110, 460, 240, "Ad consent", 0x2E4E3B);
-    add_text(panel, "body", 0, 80, 460, "May ads be chosen for you?");
+    // Low and short, so the splash (or whatever screen it meets) shows above it.
+    auto panel = make_standin_panel("standinConsent", 120, 344, 560, 126, "May ads be chosen for you?", 0x2E4E3B);
     std::weak_ptr<DisplayObject> wp = panel;
     auto answer = [this, wp] {
-        consent_answered_ = true;
+        memory_.remember_consent();
         if (auto p = wp.lock()) p->remove_from_parent();
     };
-    add_standin_button(panel, "consent", 40, 160, 170, 50, "Consent", answer);
-    add_standin_button(panel, "noConsent", 250, 160, 170, 50, "Do not consent", answer);
-    stage_.add_child(panel);
+    add_standin_button(panel, "consent", 60, 60, 200, 50, "Consent", answer);
+    add_standin_button(panel, "noConsent", 300, 60, 200, 50, "Do not consent", answer);
+    show_panel(panel);
 }
 
 void StandInServices::create_banner(std::function<void(std::shared_ptr<BannerView>)> handed) {
@@ -225,11 +234,14 @@ void StandInServices::request_advertising_id(std::function<void(const std::strin
 
 bool StandInServices::show(const std::string&, ServiceError&) {
     if (rating_panel_ && rating_panel_->parent()) return true;  // already asking
+    // As the platforms' own quotas do: the request is taken, nothing shows.
+    if (!memory_.rating_may_show(now_s_())) return true;
     auto panel = make_standin_panel("standinRating", 170, 110, 460, 240, "Enjoying the game?", 0x4E2E4B);
     add_text(panel, "body", 0, 80, 460, "Please rate it in the store.");
     auto answer = [this](RatingEvent e) {
         return [this, e] {
             if (rating_panel_) rating_panel_->remove_from_parent();
+            memory_.remember_rating(e, now_s_());
             post([this, e] {
                 if (rating_listener_) rating_listener_(e);
             });
@@ -239,7 +251,7 @@ bool StandInServices::show(const std::string&, ServiceError&) {
     add_standin_button(panel, "later", 165, 160, 130, 50, "Later", answer(RatingEvent::later));
     add_standin_button(panel, "decline", 310, 160, 130, 50, "No thanks", answer(RatingEvent::decline));
     rating_panel_ = panel;
-    stage_.add_child(panel);
+    show_panel(panel);
     post([this] {
         if (rating_listener_) rating_listener_(RatingEvent::displayed);
     });

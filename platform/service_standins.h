@@ -8,12 +8,18 @@
 // - interstitial: a panel over the whole stage with a close control;
 // - rewarded video: a panel that counts down five seconds, then pays and offers close
 //   (closing early pays nothing);
-// - consent form: a question with "Consent" and "Do not consent";
+// - consent form: a question with "Consent" and "Do not consent", low on the
+//   stage so the splash under it stays in view;
 // - rating prompt: "Rate", "Later" and "No thanks";
+// - consent and rating answers are remembered as the real services do
+//   (platform/service_memory.h): the form only while unanswered, the prompt
+//   never after "Rate" or "No thanks", not for a day after "Later";
 // - play services: always available; tracking authorisation: not supported.
 #include <memory>
+#include <vector>
 
 #include "platform/scheduler.h"
+#include "platform/service_memory.h"
 #include "platform/services.h"
 #include "platform/stage.h"
 
@@ -21,8 +27,12 @@ namespace platform {
 
 class StandInServices : public AdService, public RatingPrompt, public PlayServices, public Tracking {
 public:
-    StandInServices(Stage& stage, Scheduler& scheduler);
+    // `now_s` reads the wall clock in seconds (for the rating prompt's wait).
+    StandInServices(Stage& stage, Scheduler& scheduler, std::function<std::int64_t()> now_s);
     ~StandInServices() override;
+
+    // Where the answers are remembered between runs (null: this run only).
+    void remember_in(KeyValueStore* store) { memory_.attach(store); }
 
     // Fills the phone-only slots of `s`; the rest stay as they are.
     void fill(Services& s);
@@ -50,6 +60,7 @@ public:
 
     // For the stand-in views.
     void post(std::function<void()> fn);
+    void show_panel(const DisplayPtr& panel);  // on top of the stage, taken away with the services
     Stage& stage() { return stage_; }
     Scheduler& scheduler() { return scheduler_; }
     Scope& scope() { return scope_; }
@@ -60,8 +71,10 @@ private:
     Scope scope_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::function<void(RatingEvent)> rating_listener_;
-    bool consent_answered_ = false;
+    std::function<std::int64_t()> now_s_;
+    ServiceMemory memory_;
     DisplayPtr rating_panel_;
+    std::vector<std::weak_ptr<DisplayObject>> panels_;
 };
 
 // A plain panel: a filled box with a title; `w` by `h`, top-left at (x, y).

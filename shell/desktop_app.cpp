@@ -27,7 +27,7 @@ struct DesktopApp::Parts {
         : options(std::move(o)),
           stage(stage),
           reachability(sch),
-          standins(stage, sch),
+          standins(stage, sch, wall_clock_seconds),
           lifecycle([this] {
               if (options.on_exit) options.on_exit();
           }),
@@ -39,6 +39,7 @@ struct DesktopApp::Parts {
     SystemDate date;
     DesktopOpener opener;
     HttpReachability reachability;
+    std::unique_ptr<SqliteStore> service_store;  // what the stand-ins remember, beside the save
     platform::StandInServices standins;
     CallbackLifecycle lifecycle;
     LevelStoreOpener level_opener;
@@ -70,6 +71,8 @@ DesktopApp::DesktopApp(platform::Stage& stage, platform::Scheduler& scheduler, p
                                                         : default_save_folder();
     platform::log_info("save: progress is kept in " + path_for_log(p.save_folder));
     p.store = SqliteStore::open(p.save_folder, "room1");
+    p.service_store = SqliteStore::open(p.save_folder, "services");
+    p.standins.remember_in(p.service_store.get());
     cfg.store = p.store.get();
     p.levels = std::make_unique<MovieFolder>(p.options.data_dir / "movies", p.engine_services);
     cfg.levels = p.levels.get();

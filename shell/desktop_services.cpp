@@ -23,6 +23,8 @@ int SystemDate::day_of_month() const {
     return local.tm_mday;
 }
 
+std::int64_t wall_clock_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
 void DesktopOpener::open(const std::string& url) {
     if (!platform::is_web_address(url)) {
         platform::log_warn("opener: refused an address that is not http or https");
@@ -49,6 +51,8 @@ struct HttpCheck : platform::ReachabilityCheck {
 constexpr long kTimeoutS = 5;
 constexpr std::int64_t kPollMs = 250;
 constexpr std::int64_t kRecheckMs = 30000;
+// Offline, the player waits on the notice: ask again sooner.
+constexpr std::int64_t kRecheckOfflineMs = 5000;
 
 }  // namespace
 
@@ -114,7 +118,7 @@ std::shared_ptr<platform::ReachabilityCheck> HttpReachability::start(const std::
                 c->known = true;
                 c->avail = up;
                 if (changed && on_status) on_status();
-                *next_at = sch->now_ms() + kRecheckMs;
+                *next_at = sch->now_ms() + (up ? kRecheckMs : kRecheckOfflineMs);
                 return;
             }
             if (sch->now_ms() < *next_at) return;

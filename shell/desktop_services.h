@@ -3,6 +3,7 @@
 // address with the desktop's opener, and a reachability check over HTTP.
 // The phone-only ones have stand-ins in platform/service_standins.h.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ public:
     int day_of_month() const override;
 };
 
+// Seconds of the wall clock, for the stand-ins' remembered answers.
+std::int64_t wall_clock_seconds();
+
 // Runs `xdg-open URL` as a separate process with an argument list (never a
 // shell); only http and https addresses are handed over.
 class DesktopOpener : public platform::UrlOpener {
@@ -29,7 +33,7 @@ private:
 };
 
 // Each check asks the address with an HTTP HEAD request (5 s timeout) on a
-// worker thread, then again every 30 s; its answers reach the game through
+// worker thread, then again every 30 s (every 5 s while it gets no answer); its answers reach the game through
 // the scheduler. The desktop raises no network-change events.
 class HttpReachability : public platform::Reachability {
 public:

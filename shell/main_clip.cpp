@@ -260,16 +260,25 @@ void Main::onNetworkChange() {
 
 void Main::announceStatus() {
     bool up = monitor && monitor->available();
-    platform::log_info(std::string("Status change. Current status: ") + (up ? "available" : "unavailable"));
+    platform::log_info(std::string("Status change. Current status: ") + (up ? "available" : "unavailable") +
+                       (up ? " (the network answers at " : " (no answer from the network at ") +
+                       settings_.reachability_address + ")");
     if (auto n = find("netcheck")) n->visible = !up;
+    if (up && held_by_notice_) {
+        // The splash ended while offline: with the network back the app goes
+        // on to the main page instead of leaving the player on a blank screen.
+        held_by_notice_ = false;
+        goto_and_play(2);
+    }
 }
 
 void Main::splash_end(Clip& splash) {
     splash.visible = false;
     auto n = find("netcheck");
     if (n && n->visible) {
-        // The app stays on its first screen for the rest of the run.
+        // Wait on the first screen until the network is back (announceStatus).
         splash.stop();
+        held_by_notice_ = true;
         return;
     }
     goto_and_play(2);

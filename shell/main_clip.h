@@ -179,6 +179,7 @@ private:
     std::unique_ptr<platform::Scope> game_scope_;  // one entry to the game screen
     std::shared_ptr<platform::ReachabilityCheck> monitor;
     bool reachability_logged_ = false;
+    bool held_by_notice_ = false;  // the splash ended with the network notice showing
 
     std::unique_ptr<LoadedLevel> movie_;
     std::shared_ptr<int> load_token_;  // the load the game screen waits for

@@ -390,11 +390,12 @@ DisplayPtr ad_loading_panel() {
 }
 
 DisplayPtr network_notice() {
-    auto n = box("netcheck", 150, 170, 500, 140, 0x7A1F1F, Shape::round_rect);
+    auto n = box("netcheck", 130, 160, 540, 160, 0x7A1F1F, Shape::round_rect);
     n->visible = false;
     n->mouse_enabled = false;
-    put(n, text("text", 0, 30, 500, 40, "No network connection", 28, kWhite));
-    put(n, text("text2", 0, 78, 500, 30, "Please check your connection.", 20, kWhite));
+    put(n, text("text", 0, 20, 540, 40, "No network connection", 28, kWhite));
+    put(n, text("text2", 20, 68, 500, 30, "This game needs an internet connection.", 20, kWhite));
+    put(n, text("text3", 20, 104, 500, 30, "It goes on by itself when the connection is back.", 18, kWhite));
     return n;
 }
 

@@ -69,6 +69,8 @@ void ShellHost::stop() {
     engine_services_.reset();
     store_opener_.reset();
     store_.reset();
+    services_->memory.attach(nullptr);
+    services_store_.reset();
 }
 
 std::string ShellHost::start(const std::filesystem::path& folder) {
@@ -91,6 +93,8 @@ std::string ShellHost::start(const std::filesystem::path& folder) {
     cfg.hints = shell::load_hint_book(options_.data_dir / "hints.data");
     store_ = shell::SqliteStore::open(folder_, "room1");
     cfg.store = store_.get();
+    services_store_ = shell::SqliteStore::open(folder_, "services");
+    services_->memory.attach(services_store_.get());
     store_opener_ = std::make_unique<OpenerForLevels>(*services_);
     engine_services_ = std::make_unique<engine::EngineServices>(
         engine::EngineServices{*world_.scheduler, *world_.stage, *world_.sound, store_opener_.get(), cfg.settings.store_page});

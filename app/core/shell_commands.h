@@ -3,7 +3,9 @@
 // `service KEY VALUE`, `expect screen NAME`, `expect coins N` and
 // `expect saved KEY VALUE`. The app runs on scripted services (see
 // platform/scripted_services.h for their defaults and keys), its saved
-// progress in a real store in a fresh temporary folder or in DIR.
+// progress in a real store in a fresh temporary folder or in DIR; what the
+// services remember (consent, rating answers) lives beside it, so a second
+// `app DIR` is a restart of the same install and a bare `app` a new one.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<engine::StoreOpener> store_opener_;
     std::unique_ptr<shell::LevelSource> levels_;
     std::unique_ptr<shell::SqliteStore> store_;
+    std::unique_ptr<shell::SqliteStore> services_store_;
     std::shared_ptr<shell::Main> main_;
     std::filesystem::path folder_;
     std::vector<std::filesystem::path> temp_folders_;

@@ -122,7 +122,9 @@ TEST(Consent, TheFormShowsOnceAfterTheServiceIsReadyWhenRequired) {
     }
 }
 
-TEST(Rating, AskedAtEveryLevelEntryAndBackKeyUntilThePlayerRates) {
+TEST(Rating, TheShellAsksAtEveryLevelEntryAndBackKeyAndThePromptDecidesWhetherToShow) {
+    // The shell asks every time until the player rates; the prompt itself,
+    // like the platforms' own, shows once and then keeps the answer.
     using R = platform::ScriptedServices::RatingAnswer;
     for (R answer : {R::later, R::decline, R::close}) {
         Rig r;
@@ -133,12 +135,52 @@ TEST(Rating, AskedAtEveryLevelEntryAndBackKeyUntilThePlayerRates) {
         r.tap("optionbt.mc.Menu_bt");
         r.tap("optionPanel.levelSelect");
         r.enter(1);
-        EXPECT_EQ(r.svc.rating_shows, 2);
+        EXPECT_EQ(r.svc.rating_requests, 2);
         r.main->handleKeys_back();
         r.frame();
-        EXPECT_EQ(r.svc.rating_shows, 3);
+        EXPECT_EQ(r.svc.rating_requests, 3);
+        EXPECT_EQ(r.svc.rating_shows, 1);
         EXPECT_FALSE(r.main->progress().rating_check);
     }
+}
+
+TEST(ServiceAnswers, ConsentAndRatingAnswersAreRememberedAcrossARestart) {
+    using R = platform::ScriptedServices::RatingAnswer;
+    struct Case {
+        R answer;
+        std::int64_t away_s;  // between the two runs
+        bool asked_again;
+    };
+    const Case cases[] = {
+        {R::decline, 3 * 24 * 3600, false},
+        {R::later, 3600, false},
+        {R::later, 24 * 3600 + 1, true},
+        {R::close, 24 * 3600 + 1, true},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.svc.consent_required = true;
+        r.svc.rating = c.answer;
+        r.start();
+        r.wait(10);
+        EXPECT_EQ(r.svc.consent_forms_shown, 1);
+        r.to_level_select();
+        r.enter(1);
+        EXPECT_EQ(r.svc.rating_shows, 1);
+        r.svc.clock_offset_s += c.away_s;
+        r.restart();
+        r.wait(10);
+        EXPECT_EQ(r.svc.consent_forms_shown, 1) << "consent is not asked again once answered";
+        r.to_level_select();
+        r.enter(1);
+        EXPECT_EQ(r.svc.rating_shows, c.asked_again ? 2 : 1) << static_cast<int>(c.answer) << " " << c.away_s;
+    }
+    // A new install (a fresh data folder) knows no answers.
+    Rig fresh;
+    fresh.svc.consent_required = true;
+    fresh.start();
+    fresh.wait(10);
+    EXPECT_EQ(fresh.svc.consent_forms_shown, 1);
 }
 
 TEST(Rating, ChoosingToRateIsSavedAndTheDialogNeverComesBack) {

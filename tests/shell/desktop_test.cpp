@@ -137,6 +137,39 @@ TEST(DesktopServices, TheOpenerRefusesWhatIsNotAWebAddress) {
     EXPECT_EQ(lines.size(), 5u);
 }
 
+TEST_F(Desktop, TheStandInsRememberConsentAndRatingAnswersAcrossARestart) {
+    shell::DesktopAppOptions o;
+    o.data_dir = root / "data";
+    o.save_folder = root / "save";
+    // Each run: the consent form if it comes, then the back key's rating prompt.
+    auto run = [&](const char* consent_answer, const char* rating_answer) {
+        shell::DesktopApp app(*stage, sch, sound, o);
+        sch.advance(100);
+        auto consent = on_stage("standinConsent");
+        if (consent) {
+            // Low on the stage: the splash's title stays in view above it.
+            EXPECT_LE(app.main().find_path("splash.title")->stage_bounds().bottom(), consent->stage_bounds().y);
+            if (consent_answer) tap(consent->child(consent_answer));
+        }
+        app.back_key();
+        sch.advance(100);
+        if (auto ad = on_stage("standinInterstitial")) tap(ad->child("close"));
+        auto rating = on_stage("standinRating");
+        if (rating && rating_answer) tap(rating->child(rating_answer));
+        tap(app.main().find_path("gamesClose_mc.no_btn"));
+        return std::pair{consent != nullptr, rating != nullptr};
+    };
+    EXPECT_EQ(run(nullptr, nullptr), std::pair(true, true)) << "a first start asks both";
+    EXPECT_EQ(run("noConsent", "later"), std::pair(true, true)) << "unanswered before: asked again";
+    EXPECT_EQ(run(nullptr, nullptr), std::pair(false, false)) << "answered; later holds for a day";
+    // A "No thanks" is kept for good.
+    fs::remove_all(root / "save");
+    EXPECT_EQ(run("consent", "decline"), std::pair(true, true));
+    EXPECT_EQ(run(nullptr, nullptr), std::pair(false, false));
+    auto remembered = shell::SqliteStore::open(root / "save", "services");
+    EXPECT_EQ(remembered->get("rating_answered"), platform::StoreValue(true));
+}
+
 TEST(DesktopServices, AClosedPortIsUnreachable) {
     EXPECT_FALSE(shell::HttpReachability::probe("http://127.0.0.1:1/", 2));
 }

@@ -31,26 +31,49 @@ TEST(StartUp, AFreshPlayerPassesTheSplashAndFindsLevel21sPage) {
     EXPECT_FALSE(r.find("comm1.commonlevel1.S1.missing"));
 }
 
-TEST(StartUp, TheNetworkNoticeAtTheSplashsEndKeepsTheAppOnItsFirstScreen) {
+TEST(StartUp, OfflineAtTheSplashsEndTheAppWaitsThenGoesOnWhenTheNetworkReturns) {
     Rig r;
     r.svc.reachable = false;
     r.start();
     r.wait(10);
     EXPECT_TRUE(r.find("netcheck")->visible);
+    EXPECT_TRUE(r.logged("Status change. Current status: unavailable"));
+    EXPECT_TRUE(r.logged(r.settings.reachability_address)) << "the log names the address checked";
     r.wait(5000);
     EXPECT_EQ(r.main->screen(), "splash");
     EXPECT_FALSE(r.find("splash")->visible);
-    // The network coming back hides the notice but moves nothing on.
+    // While it waits only the exit dialog acts.
+    r.main->handleKeys_back();
+    r.frame();
+    EXPECT_EQ(r.find("gamesClose_mc")->y, 216);
+    r.tap("gamesClose_mc.no_btn");
+    // The network comes back: the notice hides and the main page comes.
     r.svc.set_network(true);
     r.wait(10);
     EXPECT_FALSE(r.find("netcheck")->visible);
     EXPECT_EQ(r.svc.reachability_checks, 2);  // the change started a new check
-    r.wait(10000);
-    EXPECT_EQ(r.main->screen(), "splash");
-    // Only the exit dialog still acts.
-    r.main->handleKeys_back();
-    r.frame();
-    EXPECT_EQ(r.find("gamesClose_mc")->y, 216);
+    EXPECT_EQ(r.main->screen(), "mainpage");
+    r.tap("play_btnm");
+    r.wait(10);
+    EXPECT_EQ(r.main->screen(), "level");
+    // Losing the network again later keeps the player where they are.
+    r.svc.set_network(false);
+    r.wait(10);
+    r.svc.set_network(true);
+    r.wait(10);
+    EXPECT_EQ(r.main->screen(), "level");
+}
+
+TEST(StartUp, ANetworkThatReturnsBeforeTheSplashEndsLeavesTheSplashToHandOver) {
+    Rig r;
+    r.svc.reachable = false;
+    r.start();
+    r.wait(1000);
+    r.svc.set_network(true);
+    r.wait(10);
+    EXPECT_EQ(r.main->screen(), "splash") << "the splash still plays";
+    r.wait(4000);
+    EXPECT_EQ(r.main->screen(), "mainpage");
 }
 
 TEST(StartUp, TheNoticeFollowsTheNetworkDuringALevel) {
@@ -91,14 +114,14 @@ TEST(BackKey, OnEveryScreenItShowsTheExitDialogAndKeepsTheAppGoing) {
         }
         if (screen == "game") r.enter(1);
         ASSERT_EQ(r.main->screen(), screen);
-        int ads = r.svc.interstitial_requests, rates = r.svc.rating_shows;
+        int ads = r.svc.interstitial_requests, rates = r.svc.rating_requests;
         r.main->handleKeys_back();
         r.frame();
         auto dialog = r.find("gamesClose_mc");
         EXPECT_EQ(dialog->x, 400) << screen;
         EXPECT_EQ(dialog->y, 216) << screen;
         EXPECT_EQ(r.svc.interstitial_requests, ads + 1) << screen;
-        EXPECT_EQ(r.svc.rating_shows, rates + 1) << screen;
+        EXPECT_EQ(r.svc.rating_requests, rates + 1) << screen;
         // Again: the dialog stays, another interstitial and prompt are asked for.
         r.main->handleKeys_back();
         r.frame();

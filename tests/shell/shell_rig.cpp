@@ -81,6 +81,8 @@ Rig::Rig() {
 
 Rig::~Rig() {
     stop();
+    svc.memory.attach(nullptr);
+    services_store.reset();
     store.reset();
     platform::set_log_sink(old_sink_);
     std::error_code ec;
@@ -95,6 +97,8 @@ void Rig::seed(const std::string& key, platform::StoreValue v) {
 
 void Rig::start() {
     if (!store) store = shell::SqliteStore::open(dir, "room1");
+    if (!services_store) services_store = shell::SqliteStore::open(dir, "services");
+    svc.memory.attach(services_store.get());
     shell::MainConfig cfg;
     cfg.stage = stage.get();
     cfg.scheduler = &sch;
@@ -119,6 +123,8 @@ void Rig::stop() {
 void Rig::restart() {
     stop();
     store.reset();
+    svc.memory.attach(nullptr);
+    services_store.reset();
     start();
 }
 

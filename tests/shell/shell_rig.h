@@ -101,6 +101,7 @@ public:
     FakeLevels levels{sch};
     std::filesystem::path dir;
     std::unique_ptr<shell::SqliteStore> store;
+    std::unique_ptr<shell::SqliteStore> services_store;  // what the services remember
     shell::Settings settings;
     shell::HintBook hints;
     std::shared_ptr<shell::Main> main;
