@@ -634,36 +634,26 @@ SDL_Color sdl_colour(std::uint32_t c) {
 
 std::uint32_t contrast_of(std::uint32_t c) { return luma(rgb(c)) > 0.5 ? 0x000000 : 0xFFFFFF; }
 
-int widest_word(TTF_Font* f, const std::string& text) {
-    int widest = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(" \n", start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) {
-            int w = 0, h = 0;
-            if (TTF_SizeUTF8(f, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
-        }
-        start = end + 1;
-    }
-    return widest;
-}
-
 // Text that fits a box: shrinks the size until the wrapped text fits (down to 7 px).
 SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint32_t colour, int box_w, int box_h,
-                         FontBook& fonts, int outline = 0) {
+                         FontBook& fonts, int outline = 0, TextMark* mark = nullptr) {
     SDL_Surface* s = nullptr;
     for (int tries = 0; tries < 8; ++tries) {
         TTF_Font* f = fonts.font(size, bold, outline);
         if (!f) return nullptr;
         // Words are never broken: shrink until the widest word fits the box.
-        if (widest_word(f, text) > box_w + 2 * outline && size > 7) {
+        int widest = widest_word(f, text);
+        if (widest > box_w + 2 * outline && size > 7) {
             size = std::max(7, static_cast<int>(size * 0.85));
             continue;
         }
         TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
         s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), sdl_colour(colour), std::max(1, box_w));
         if (!s) return nullptr;
+        if (mark) {
+            mark->pixel_size = size;
+            mark->broken_word = widest > std::max(1, box_w) + 2 * outline;
+        }
         if ((s->w <= box_w + 2 * outline && s->h <= box_h + 2 * outline) || size <= 7) return s;
         SDL_FreeSurface(s);
         s = nullptr;
@@ -674,19 +664,23 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
 
 // One line of text, set smaller until it fits max_w (down to min_size).
 SDL_Surface* one_line_text(const std::string& text, int size, bool bold, std::uint32_t colour, int max_w,
-                           int min_size, FontBook& fonts) {
+                           int min_size, FontBook& fonts, int* size_used) {
     for (;;) {
         TTF_Font* f = fonts.font(size, bold);
         if (!f) return nullptr;
         int tw = 0, th = 0;
         if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) != 0) return nullptr;
-        if (tw <= max_w || size <= min_size) return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
+        if (tw <= max_w || size <= min_size) {
+            *size_used = size;
+            return TTF_RenderUTF8_Blended(f, text.c_str(), sdl_colour(colour));
+        }
         size = std::max(min_size, static_cast<int>(size * 0.9));
     }
 }
 
 void draw_text_centred(unsigned char* data, int stride, int w, int h, const std::string& text, int size, bool bold,
-                       std::uint32_t colour, double cx, double cy, int box_w, int box_h, FontBook& fonts, bool halo) {
+                       std::uint32_t colour, double cx, double cy, int box_w, int box_h, FontBook& fonts, bool halo,
+                       std::vector<TextMark>* marks = nullptr) {
     if (halo) {
         int o = std::max(1, size / 9);
         SDL_Surface* back = fitted_text(text, size, bold, contrast_of(colour), box_w, box_h, fonts, o);
@@ -696,10 +690,17 @@ void draw_text_centred(unsigned char* data, int stride, int w, int h, const std:
             SDL_FreeSurface(back);
         }
     }
-    SDL_Surface* s = fitted_text(text, size, bold, colour, box_w, box_h, fonts);
+    TextMark mark{text, size, {}, false};
+    SDL_Surface* s = fitted_text(text, size, bold, colour, box_w, box_h, fonts, 0, &mark);
     if (!s) return;
-    blend_text(data, stride, w, h, s, static_cast<int>(std::lround(cx - s->w / 2.0)),
-               static_cast<int>(std::lround(cy - s->h / 2.0)));
+    int x0 = static_cast<int>(std::lround(cx - s->w / 2.0)), y0 = static_cast<int>(std::lround(cy - s->h / 2.0));
+    blend_text(data, stride, w, h, s, x0, y0);
+    if (marks) {
+        mark.ink = ink_bounds(s);
+        mark.ink.x += x0;
+        mark.ink.y += y0;
+        marks->push_back(mark);
+    }
     SDL_FreeSurface(s);
 }
 
@@ -722,6 +723,38 @@ void unpremultiply(unsigned char* data, int stride, int w, int h) {
 }
 
 }  // namespace
+
+int widest_word(TTF_Font* f, const std::string& text) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(f, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
+SDL_Rect ink_bounds(SDL_Surface* s) {
+    if (!s || s->format->BytesPerPixel != 4) return SDL_Rect{0, 0, 0, 0};
+    int l = s->w, t = s->h, r = -1, b = -1;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            // Faint edge pixels of anti-aliasing do not count as letters.
+            if (((row[x] & s->format->Amask) >> s->format->Ashift) < 64) continue;
+            l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        }
+    }
+    SDL_UnlockSurface(s);
+    if (r < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{l, t, r - l + 1, b - t + 1};
+}
 
 bool is_known_symbol(const std::string& name) { return platform::is_symbol(name); }
 
@@ -751,7 +784,8 @@ SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std:
     return s;
 }
 
-SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts) {
+SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts,
+                        std::vector<TextMark>* marks) {
     using platform::Shape;
     w = std::max(1, w);
     h = std::max(1, h);
@@ -858,8 +892,9 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
             double gap = side * 0.3;
             int room = std::max(1, static_cast<int>(w - side - gap - std::max(12.0, h * 0.35)));
             bool stack_room = h - caption_px * 1.35 >= std::max(24.0, h * 0.45);
+            int beside_size = caption_px;
             auto try_beside = [&](int min_size) {
-                text = one_line_text(look.caption, caption_px, true, look.caption_colour, room, min_size, fonts);
+                text = one_line_text(look.caption, caption_px, true, look.caption_colour, room, min_size, fonts, &beside_size);
                 if (text && text->w <= room && text->h <= h) return true;
                 if (text) SDL_FreeSurface(text);
                 text = nullptr;
@@ -873,8 +908,12 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
                 left = (w - total) / 2.0;
                 if (text) {
                     cairo_surface_flush(cs);
-                    blend_text(data, surf->pitch, w, h, text, static_cast<int>(std::lround(left + side + gap)),
-                               static_cast<int>(std::lround((h - text->h) / 2.0)));
+                    int tx = static_cast<int>(std::lround(left + side + gap)), ty = static_cast<int>(std::lround((h - text->h) / 2.0));
+                    blend_text(data, surf->pitch, w, h, text, tx, ty);
+                    if (marks) {
+                        SDL_Rect ink = ink_bounds(text);
+                        marks->push_back({look.caption, beside_size, {ink.x + tx, ink.y + ty, ink.w, ink.h}, false});
+                    }
                     cairo_surface_mark_dirty(cs);
                     SDL_FreeSurface(text);
                 }
@@ -906,16 +945,16 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         int avail_h = std::max(4, h - caption_band);
         int size = std::max(7, static_cast<int>(std::min(avail_h * 0.75, w * 0.8)));
         draw_text_centred(data, surf->pitch, w, h, look.glyph, size, true, look.caption_colour, w / 2.0,
-                          avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false);
+                          avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false, marks);
     }
     if (!look.caption.empty() && !caption_done) {
         if (picture) {
             // Under the picture, with a halo so it reads over the art.
             draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
-                              h - caption_band / 2.0, w, caption_band, fonts, true);
+                              h - caption_band / 2.0, w, caption_band, fonts, true, marks);
         } else {
             draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
-                              h / 2.0, std::max(1, w - 4), h, fonts, false);
+                              h / 2.0, std::max(1, w - 4), h, fonts, false, marks);
         }
     }
     cairo_surface_mark_dirty(cs);

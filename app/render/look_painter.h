@@ -2,6 +2,9 @@
 // Paints one platform::Look into a picture of a given pixel size: the shape,
 // the item art of its family, its button symbol, glyph and caption. Pictures
 // are painted once and cached by the renderer, so this may take its time.
+#include <string>
+#include <vector>
+
 #include <SDL2/SDL.h>
 
 #include "app/render/font_book.h"
@@ -9,9 +12,25 @@
 
 namespace app {
 
+// Where a look's caption or glyph was set: for checks of what a player can read.
+struct TextMark {
+    std::string text;
+    int pixel_size = 0;     // the size the letters were set at, after any shrinking
+    SDL_Rect ink{};         // the letters' extent in the picture, before cutting to its edges
+    bool broken_word = false;  // a word too wide for its line was split
+};
+
+// The width in pixels of the widest word of a text (words split at spaces and line breaks).
+int widest_word(TTF_Font* f, const std::string& text);
+
+// The smallest rectangle holding every visible pixel of a picture ({0,0,0,0} if none).
+SDL_Rect ink_bounds(SDL_Surface* s);
+
 // A new ARGB8888 surface (straight alpha) of w by h pixels; the caller owns it.
 // text_scale converts the look's caption size from stage units to pixels.
-SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts);
+// With `marks`, every caption and glyph set is listed there.
+SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts,
+                        std::vector<TextMark>* marks = nullptr);
 
 // A text picture (straight alpha), or null for empty text or no font.
 // wrap_px > 0 wraps lines to that width, aligned per `align` (0 left, 1 centre, 2 right).

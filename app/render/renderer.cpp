@@ -82,8 +82,17 @@ void Renderer::draw(const platform::Stage& stage) {
     Xf base{0, 0, width_ / stage.stage_width(), height_ / stage.stage_height()};
     blur_pos_.clear();
     held_ = stage.held_control().get();
+    if (recording_) {
+        texts_.clear();
+        text_layers_.clear();
+        layer_objects_.clear();
+        owner_.assign(static_cast<std::size_t>(width_) * height_, -1);
+    }
+    drawing_frame_ = true;
     draw_object(stage, base, 1.0, SDL_Rect{0, 0, width_, height_}, Target{frame_, 0, 0}, true);
+    drawing_frame_ = false;
     last_blur_pos_.swap(blur_pos_);
+    if (recording_) find_covers();
     SDL_SetClipRect(frame_, nullptr);
     sweep();
 }
@@ -154,6 +163,13 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
     SDL_Rect reach{r.x - 4, r.y - 4, r.w + (text ? width_ : 8), r.h + (text ? height_ : 8)};
     if (empty(intersect(reach, clip))) return;
     double text_scale = std::min(std::fabs(xf.sx), std::fabs(xf.sy));
+    // Faint copies and half-faded objects are not what a player reads.
+    const bool record = recording_ && target.surface == frame_ && alpha >= 0.5;
+    if (recording_ && target.surface == frame_) {
+        layer_ = static_cast<int>(layer_objects_.size());
+        layer_objects_.push_back(&o);
+    }
+    const SDL_Rect room = intersect(r, clip);
 
     if (look->draws()) {
         bool plain_rect = look->shape == platform::Shape::rect && look->line_width <= 0 && look->caption.empty() &&
@@ -162,6 +178,9 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
             SDL_Rect dst = intersect(SDL_Rect{r.x - target.ox, r.y - target.oy, r.w, r.h},
                                      SDL_Rect{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h});
             if (!empty(dst)) {
+                if (recording_ && target.surface == frame_ && drawing_frame_)
+                    for (int y = dst.y; y < dst.y + dst.h; ++y)
+                        std::fill_n(owner_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + dst.x, dst.w, layer_);
                 SDL_SetClipRect(target.surface, nullptr);
                 std::uint32_t c = look->fill & 0xFFFFFF;
                 SDL_FillRect(target.surface, &dst,
@@ -173,19 +192,82 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
             if (oversized_logged_.insert(o.name).second)
                 platform::log_warn("render: \"" + o.name + "\" is too large to draw (" + std::to_string(r.w) + "x" +
                                    std::to_string(r.h) + " px); left out");
-        } else if (SDL_Surface* pic = look_picture(*look, r.w, r.h, text_scale)) {
-            blit(pic, r.x, r.y, alpha, clip, target);
+        } else {
+            Picture& pic = look_picture(*look, r.w, r.h, text_scale);
+            if (pic.surface) blit(pic.surface, r.x, r.y, alpha, clip, target);
+            if (record) record_marks(o, pic.marks, r.x, r.y, room, 0);
+            // A stopped clip can be stepped to its other frames (a dial's faces):
+            // their texts must read in the same place.
+            const platform::Clip* c = o.as_clip();
+            if (record && c && !c->playing()) {
+                auto shown = c->frame_looks.upper_bound(c->current_frame());
+                if (!c->frame_looks.empty() && c->frame_looks.begin()->first > 1 && shown != c->frame_looks.begin())
+                    record_marks(o, look_picture(c->look, r.w, r.h, text_scale).marks, r.x, r.y, room, 1);
+                for (auto it = c->frame_looks.begin(); it != c->frame_looks.end(); ++it)
+                    if (std::next(it) != shown)
+                        record_marks(o, look_picture(it->second, r.w, r.h, text_scale).marks, r.x, r.y, room, it->first);
+            }
         }
     }
 
     if (text && !text->text.empty()) {
         int size = std::max(4, static_cast<int>(std::lround(text->font_size * text_scale)));
-        SDL_Surface* pic = text_picture(*text, size, r.w > 8 ? r.w : 0, r.h);
+        Picture& tp = text_picture(*text, size, r.w > 8 ? r.w : 0, r.h);
+        SDL_Surface* pic = tp.surface;
         if (!pic) return;
         int x = r.x + 2;
         if (text->align == platform::TextField::Align::centre) x = r.x + (r.w - pic->w) / 2;
         else if (text->align == platform::TextField::Align::right) x = r.x + r.w - pic->w - 2;
         blit(pic, x, r.y + 1, alpha, clip, target);
+        if (record) record_marks(o, tp.marks, x, r.y + 1, room, 0);
+    }
+}
+
+void Renderer::record_marks(const platform::DisplayObject& o, const std::vector<TextMark>& marks, int x, int y,
+                            const SDL_Rect& box, int frame) {
+    if (marks.empty()) return;
+    std::string path = o.name;
+    for (const platform::DisplayObject* p = o.parent(); p && p->parent(); p = p->parent()) path = p->name + "." + path;
+    for (const auto& m : marks) {
+        DrawnText t;
+        t.object = path;
+        t.text = m.text;
+        t.pixel_size = m.pixel_size;
+        t.ink = SDL_Rect{m.ink.x + x, m.ink.y + y, m.ink.w, m.ink.h};
+        t.box = box;
+        t.broken_word = m.broken_word;
+        t.frame = frame;
+        texts_.push_back(std::move(t));
+        text_layers_.push_back(layer_);
+    }
+}
+
+void Renderer::find_covers() {
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        DrawnText& t = texts_[i];
+        // Another frame's face stands with that frame's children, not these.
+        if (t.frame) continue;
+        const int layer = text_layers_[i];
+        SDL_Rect area = intersect(intersect(t.ink, t.box), SDL_Rect{0, 0, width_, height_});
+        t.letter_px = area.w * area.h;
+        std::unordered_map<int, int> by;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                int w = owner_[static_cast<std::size_t>(y) * width_ + x];
+                if (w > layer) ++by[w];
+            }
+        int most = 0;
+        for (const auto& [w, n] : by) {
+            t.covered_px += n;
+            if (n > most) {
+                most = n;
+                const platform::DisplayObject* o = layer_objects_[w];
+                std::string path = o->name;
+                for (const platform::DisplayObject* p = o->parent(); p && p->parent(); p = p->parent())
+                    path = p->name + "." + path;
+                t.covered_by = path;
+            }
+        }
     }
 }
 
@@ -234,19 +316,41 @@ void Renderer::draw_glow(const platform::DisplayObject& o, const platform::GlowF
     }
     SDL_UnlockSurface(off);
     SDL_SetSurfaceBlendMode(off, SDL_BLENDMODE_BLEND);
-    blit(off, area.x, area.y, alpha, clip, target);
+    blit(off, area.x, area.y, alpha, clip, target, false);
     SDL_FreeSurface(off);
 }
 
-void Renderer::blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target) {
+void Renderer::blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target,
+                    bool owned) {
     SDL_Rect c{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h};
     SDL_SetClipRect(target.surface, &c);
     SDL_SetSurfaceAlphaMod(pic, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
     SDL_Rect dst{x - target.ox, y - target.oy, pic->w, pic->h};
+    if (owned && recording_ && target.surface == frame_ && drawing_frame_) own_pixels(pic, dst, c, alpha);
     SDL_BlitSurface(pic, nullptr, target.surface, &dst);
 }
 
-SDL_Surface* Renderer::look_picture(const platform::Look& look, int w, int h, double text_scale) {
+// Marks the output pixels a picture mostly hides as drawn by the current object.
+void Renderer::own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect& clip, double alpha) {
+    SDL_Rect a = intersect(intersect(dst, clip), SDL_Rect{0, 0, width_, height_});
+    if (empty(a) || pic->format->BytesPerPixel != 4) return;
+    const std::uint32_t amask = pic->format->Amask;
+    const int ashift = pic->format->Ashift;
+    const double need = 128.0 / std::max(alpha, 1e-3);
+    SDL_LockSurface(pic);
+    for (int y = a.y; y < a.y + a.h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(pic->pixels) +
+                                                                 (y - dst.y) * pic->pitch);
+        int* out = owner_.data() + static_cast<std::size_t>(y) * width_;
+        for (int x = a.x; x < a.x + a.w; ++x) {
+            double src = amask ? static_cast<double>((row[x - dst.x] & amask) >> ashift) : 255.0;
+            if (src > need) out[x] = layer_;
+        }
+    }
+    SDL_UnlockSurface(pic);
+}
+
+Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int h, double text_scale) {
     char head[160];
     std::snprintf(head, sizeof head, "L%d|%x|%x|%.2f|%.1f|%x|%dx%d|%.3f|", static_cast<int>(look.shape), look.fill,
                   look.line, look.line_width, look.caption_size, look.caption_colour, w, h, text_scale);
@@ -259,12 +363,15 @@ SDL_Surface* Renderer::look_picture(const platform::Look& look, int w, int h, do
     key += '|';
     key += look.caption;
     auto& pic = pictures_[key];
-    if (!pic.surface) pic.surface = paint_look(look, w, h, text_scale, fonts_);
+    if (!pic.surface) {
+        pic.marks.clear();
+        pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks);
+    }
     pic.used = frame_no_;
-    return pic.surface;
+    return pic;
 }
 
-SDL_Surface* Renderer::text_picture(const platform::TextField& t, int size, int wrap, int box_h) {
+Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size, int wrap, int box_h) {
     char head[96];
     std::snprintf(head, sizeof head, "T%d|%d|%x|%d|%d|%d|", size, t.bold ? 1 : 0, t.colour, static_cast<int>(t.align),
                   wrap, box_h);
@@ -281,9 +388,11 @@ SDL_Surface* Renderer::text_picture(const platform::TextField& t, int size, int 
             s = std::max(8, s * 9 / 10);
             pic.surface = paint_text(t.text, s, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
         }
+        TTF_Font* f = fonts_.font(s, t.bold);
+        pic.marks = {TextMark{t.text, s, ink_bounds(pic.surface), wrap > 0 && f && widest_word(f, t.text) > wrap}};
     }
     pic.used = frame_no_;
-    return pic.surface;
+    return pic;
 }
 
 void Renderer::sweep() {

@@ -12,6 +12,9 @@
 //   those not drawn for a while are dropped.
 // - A glow filter draws a soft outline of the object and its children in the
 //   filter's colour: outside (under the object) or inside (over it).
+// - While texts are recorded, every text drawn (text fields, captions, glyphs,
+//   and the captions and glyphs of a clip's other frames) is listed with the
+//   size it was set at, where its letters lie and what was drawn over them.
 // - An object flagged with motion_blur leaves faint copies along the way it
 //   moved since the previous frame, an approximation of a directional blur.
 // - The control the pointer holds down (Stage::held_control) is drawn
@@ -24,7 +27,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "app/render/font_book.h"
+#include "app/render/look_painter.h"
 #include "platform/stage.h"
 
 namespace app {
@@ -57,6 +63,23 @@ public:
     // Writes the last frame as PNG; false (and a log line) on failure.
     bool save_png(const std::string& path) const;
 
+    // One text as the last recorded frame drew it, in output pixels.
+    struct DrawnText {
+        std::string object;       // dotted path of the object that carries it
+        std::string text;
+        int pixel_size = 0;       // the size its letters were set at
+        SDL_Rect ink{};           // where its letters lie, before any cutting
+        SDL_Rect box{};           // the room it has: its box within masks and the output
+        bool broken_word = false; // a word was split for want of width
+        int frame = 0;            // for a clip's frame look: that frame; else 0 (what shows)
+        int letter_px = 0;        // pixels of its letter area that show (ink within its box)
+        int covered_px = 0;       // of those, the ones drawn over by later objects
+        std::string covered_by;   // the object that covers most of them
+    };
+    // With recording on, each draw() fills drawn_texts().
+    void record_texts(bool on) { recording_ = on; }
+    const std::vector<DrawnText>& drawn_texts() const { return texts_; }
+
 private:
     struct Xf {
         double tx = 0, ty = 0, sx = 1, sy = 1;
@@ -68,6 +91,7 @@ private:
     struct Picture {
         SDL_Surface* surface = nullptr;
         std::uint64_t used = 0;
+        std::vector<TextMark> marks;  // looks: captions and glyphs; texts: the one text
     };
 
     void draw_object(const platform::DisplayObject& o, const Xf& parent, double alpha, SDL_Rect clip,
@@ -77,9 +101,14 @@ private:
     void draw_pressed(const platform::DisplayObject& o, const Xf& xf, const SDL_Rect& clip, const Target& target);
     void draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
                    const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner);
-    void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target);
-    SDL_Surface* look_picture(const platform::Look& look, int w, int h, double text_scale);
-    SDL_Surface* text_picture(const platform::TextField& t, int size, int wrap, int box_h);
+    void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target,
+              bool owned = true);
+    void own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect& clip, double alpha);
+    Picture& look_picture(const platform::Look& look, int w, int h, double text_scale);
+    Picture& text_picture(const platform::TextField& t, int size, int wrap, int box_h);
+    void record_marks(const platform::DisplayObject& o, const std::vector<TextMark>& marks, int x, int y,
+                      const SDL_Rect& box, int frame);
+    void find_covers();
     void sweep();
 
     int width_;
@@ -92,6 +121,15 @@ private:
     std::uint64_t frame_no_ = 0;
     const platform::DisplayObject* held_ = nullptr;  // this frame's held control
     std::set<std::string> oversized_logged_;
+
+    // Recording: which draw wrote each output pixel last, and the texts seen.
+    bool recording_ = false;
+    bool drawing_frame_ = false;
+    int layer_ = 0;
+    std::vector<int> owner_;
+    std::vector<const platform::DisplayObject*> layer_objects_;
+    std::vector<int> text_layers_;
+    std::vector<DrawnText> texts_;
 };
 
 }  // namespace app
