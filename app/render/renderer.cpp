@@ -147,7 +147,7 @@ void Renderer::draw_pressed(const platform::DisplayObject& o, const Xf& xf, cons
     platform::Look shade;
     shade.shape = o.look.shape == platform::Shape::ellipse ? platform::Shape::ellipse : platform::Shape::round_rect;
     shade.fill = 0x000000;
-    if (SDL_Surface* pic = look_picture(shade, r.w, r.h, 1.0)) blit(pic, r.x, r.y, kPressedShade, clip, target);
+    if (SDL_Surface* pic = look_picture(shade, r.w, r.h, 1.0).surface) blit(pic, r.x, r.y, kPressedShade, clip, target, false);
 }
 
 void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
