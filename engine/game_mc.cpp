@@ -117,6 +117,15 @@ Point GameMc::slot_of(const DisplayObject* item) const {
     return it == slots_.end() ? Point{} : it->second;
 }
 
+bool GameMc::bar_settled() const {
+    Clip* s = strip();
+    if (!s || gaps_closing_ > 0 || draged_) return false;
+    if (std::abs(s->x - kStripX - strip_vx_) > 0.5) return false;
+    for (const auto& it : inv_)
+        if (it->parent() != s || ctx_.scheduler.tweens().running(it.get())) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- timeline
 
 void GameMc::build_timeline() {
@@ -700,8 +709,11 @@ void GameMc::re_arrange_fun(const DisplayPtr& item) {
         }
     }
     auto self_w = weak_from_this();
+    ++gaps_closing_;
     ctx_.delay(501, [this, self_w] {
-        if (self_w.lock()) re_arrange_fun2();
+        if (!self_w.lock()) return;
+        --gaps_closing_;
+        re_arrange_fun2();
     });
 }
 

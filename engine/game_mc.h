@@ -58,6 +58,9 @@ public:
     double strip_target() const { return strip_vx_; }
     // The slot position (vx, vy) of an item in the strip.
     platform::Point slot_of(const platform::DisplayObject* item) const;
+    // The bar is at rest: no slot glides, no gap waiting to close, the strip at
+    // its offset, and no item in flight to it or held out of it.
+    bool bar_settled() const;
 
     // --- state, for tests and the script player ---
     int timeCount() const { return time_count_; }
@@ -133,6 +136,7 @@ private:
     std::vector<platform::DisplayPtr> inv_;  // invArr without its placeholder
     std::map<const platform::DisplayObject*, platform::Point> slots_;
     double strip_vx_ = 0;
+    int gaps_closing_ = 0;  // re-arrangements whose strip step is still pending
     // walkthrough thumb drag
     double y_offset_ = 0;
 };

@@ -184,17 +184,24 @@ std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player) {
         if (!g) return "no level is shown";
         auto& stage = *p.world().stage;
         auto& sched = *p.world().scheduler;
-        auto find_item = [&]() -> DisplayPtr {
+        DisplayPtr item;
+        // As a player would: wait for the bar to come to rest after the
+        // previous drop (gaps closing, an item flying in) and for input.
+        auto settled = [&]() -> std::string {
+            item = nullptr;
             for (auto& it : g->inventory())
-                if (it->name == a[0]) return it;
-            return nullptr;
+                if (it->name == a[0]) item = it;
+            if (!item) return "not in the bar";
+            if (!g->bar_settled()) return "the bar is still moving";
+            if (!p.world().input_on()) return "input is switched off";
+            return "";
         };
-        for (int i = 0; i < 300 && !p.world().input_on(); ++i) sched.advance_frame();
-        DisplayPtr item = find_item();
-        if (!item) return a[0] + " is not in the inventory bar";
-        auto* strip = g->strip();
+        if (auto err = p.wait_until(settled, a[0] + " could not be taken from the bar"); !err.empty()) {
+            bool missing = !item;
+            return missing ? a[0] + " is not in the inventory bar" : err;
+        }
         auto bar = g->child("invMc");
-        if (!strip || !bar) return "no inventory bar";
+        if (!bar) return "no inventory bar";
         // Where the item will rest once the strip has glided to its target.
         auto resting_x = [&] {
             return bar->local_to_global({engine::GameMc::kStripX + g->strip_target() + g->slot_of(item.get()).x, 0}).x;
@@ -207,13 +214,22 @@ std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player) {
             stage.pointer_move(b->stage_bounds().centre());
             for (int i = 0; i < 600 && !in_view(resting_x()); ++i) sched.advance_frame();
             stage.pointer_move({400, 200});
+            if (auto err = p.wait_until(settled, a[0] + " could not be scrolled into view"); !err.empty()) return err;
         }
-        for (int i = 0; i < 60; ++i) sched.advance_frame();
-        if (!in_view(item->stage_bounds().centre().x)) return a[0] + " could not be scrolled into view";
-        DisplayPtr target = p.resolve(a[1]);
-        if (!target || !target->shown()) return a[1] + " is not shown";
+        if (!in_view(resting_x())) return a[0] + " could not be scrolled into view";
+        DisplayPtr target;
+        auto target_shown = [&]() -> std::string {
+            target = p.resolve(a[1]);
+            if (!target) return "not found";
+            return why_not_seen(*target, stage);
+        };
+        if (auto err = p.wait_until(target_shown, a[1] + " never showed"); !err.empty()) return err;
         Point from = item->stage_bounds().centre();
         Point to = target->stage_bounds().centre();
+        auto hit = stage.hit(from);
+        if (!hit || !item->contains(hit.get()))
+            return a[0] + " is covered in the bar by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
+        // A drag takes a few frames of game time: press, two moves, release.
         stage.pointer_move(from);
         stage.pointer_down(from);
         sched.advance_frame();

@@ -1,5 +1,6 @@
 #include "app/core/script_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -42,14 +43,34 @@ bool any_playing_clip(const platform::DisplayObject& o) {
     return false;
 }
 
-bool meets_stage(const platform::DisplayObject& o, const platform::Stage& st) {
-    platform::Rect b = o.stage_bounds();
+bool meets_stage(const platform::Rect& b, const platform::Stage& st) {
     platform::Rect area = st.area();
     if (b.w <= 0 || b.h <= 0) return area.contains({b.x, b.y});
     return b.intersects(area);
 }
 
+// A mask's window on the stage.
+platform::Rect mask_on_stage(const platform::DisplayObject& o) {
+    const platform::Rect& m = *o.mask;
+    Point a = o.local_to_global({m.x, m.y}), b = o.local_to_global({m.right(), m.bottom()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
 }  // namespace
+
+std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage& stage) {
+    if (!o.shown() || !const_cast<platform::DisplayObject&>(o).stage()) return "not shown";
+    platform::Rect b = o.stage_bounds();
+    if (!meets_stage(b, stage)) return "off the stage";
+    // An object's own mask is already in its bounds; its ancestors' are not.
+    for (const platform::DisplayObject* a = o.parent(); a; a = a->parent()) {
+        if (!a->mask) continue;
+        platform::Rect w = mask_on_stage(*a);
+        bool seen = (b.w <= 0 || b.h <= 0) ? w.contains({b.x, b.y}) : b.intersects(w);
+        if (!seen) return "masked";
+    }
+    return "";
+}
 
 std::string ScriptFailure::describe() const {
     std::ostringstream o;
@@ -188,16 +209,23 @@ DisplayPtr ScriptPlayer::resolve(const std::string& path) const {
 void ScriptPlayer::wait_ms(std::int64_t ms) { world_.scheduler->advance(ms); }
 
 std::string ScriptPlayer::wait_tappable(const std::string& path, DisplayPtr& out) {
-    std::string why;
+    return wait_until(
+        [&]() -> std::string {
+            out = resolve(path);
+            if (!out) return "not found";
+            if (auto why = why_not_seen(*out, *world_.stage); !why.empty()) return why;
+            if (!out->takes_input()) return "takes no input";
+            if (!world_.input_on()) return "input is switched off";
+            return "";
+        },
+        path + " never became tappable");
+}
+
+std::string ScriptPlayer::wait_until(const std::function<std::string()>& ready, const std::string& what) {
     for (std::int64_t waited = 0;; waited += world_.scheduler->advance_frame()) {
-        out = resolve(path);
-        if (!out) why = "not found";
-        else if (!out->shown() || !out->stage()) why = "not shown";
-        else if (!meets_stage(*out, *world_.stage)) why = "off the stage";
-        else if (!out->takes_input()) why = "takes no input";
-        else if (!world_.input_on()) why = "input is switched off";
-        else return "";
-        if (waited >= kFindTimeoutMs) return path + " never became tappable in 10 s of game time (" + why + ")";
+        std::string why = ready();
+        if (why.empty()) return "";
+        if (waited >= kFindTimeoutMs) return what + " in 10 s of game time (" + why + ")";
     }
 }
 
@@ -221,16 +249,26 @@ void ScriptPlayer::register_builtins() {
         return "";
     });
     add_command("tap", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
+        std::vector<std::string> args = a;
+        // `now` taps at once, whatever the input state: a tap that a busy
+        // screen should ignore.
+        bool now = !args.empty() && args.back() == "now";
+        if (now) args.pop_back();
         double n = 1;
-        if (a.empty() || a.size() > 2 || (a.size() == 2 && (!parse_number(a[1], n) || n < 1)))
-            return "usage: tap PATH [N]";
+        if (args.empty() || args.size() > 2 || (args.size() == 2 && (!parse_number(args[1], n) || n < 1)))
+            return "usage: tap PATH [N] [now]";
         DisplayPtr o;
-        if (auto err = p.wait_tappable(a[0], o); !err.empty()) return err;
-        Point c = centre_of(o);
-        auto hit = p.world().stage->hit(c);
-        if (!hit || !o->contains(hit.get()))
-            return a[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
-        p.tap_at(c, static_cast<int>(n));
+        if (now) {
+            o = p.resolve(args[0]);
+            if (!o) return args[0] + " not found";
+            if (auto why = why_not_seen(*o, *p.world().stage); !why.empty()) return args[0] + " is " + why;
+        } else {
+            if (auto err = p.wait_tappable(args[0], o); !err.empty()) return err;
+            auto hit = p.world().stage->hit(centre_of(o));
+            if (!hit || !o->contains(hit.get()))
+                return args[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
+        }
+        p.tap_at(centre_of(o), static_cast<int>(n));
         return "";
     });
     add_command("down", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
@@ -286,14 +324,16 @@ void ScriptPlayer::register_builtins() {
         if (a.size() != 1) return "usage: expect shows PATH";
         auto o = p.resolve(a[0]);
         if (!o) return "expected " + a[0] + " to show; it was not found";
-        if (!o->shown() || !o->stage()) return "expected " + a[0] + " to show; it is hidden";
-        if (!meets_stage(*o, *p.world().stage)) return "expected " + a[0] + " to show; it is off the stage";
+        auto why = why_not_seen(*o, *p.world().stage);
+        if (why == "not shown") return "expected " + a[0] + " to show; it is hidden";
+        if (why == "masked") return "expected " + a[0] + " to show; it is outside its mask's window";
+        if (!why.empty()) return "expected " + a[0] + " to show; it is " + why;
         return "";
     });
     add_expectation("hidden", [](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "usage: expect hidden PATH";
         auto o = p.resolve(a[0]);
-        if (o && o->shown() && o->stage() && meets_stage(*o, *p.world().stage))
+        if (o && why_not_seen(*o, *p.world().stage).empty())
             return "expected " + a[0] + " hidden; it shows";
         return "";
     });

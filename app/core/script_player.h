@@ -31,6 +31,12 @@ struct PlayWorld {
     std::function<void()> back_key;                    // the phone's back key (the shell wires it)
 };
 
+// Why a player cannot see `o`: "" when it shows, else "not shown" (it or an
+// ancestor invisible, or off the display), "off the stage", or "masked" (it
+// lies wholly outside the window of an ancestor's mask, such as a bar item
+// scrolled out of view). Alpha does not count.
+std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage& stage);
+
 struct ScriptFailure {
     std::string file;
     int line = 0;
@@ -65,6 +71,9 @@ public:
     platform::DisplayPtr resolve(const std::string& path) const;
     // Waits up to 10 s of game time until PATH is found, shown and takes input.
     std::string wait_tappable(const std::string& path, platform::DisplayPtr& out);
+    // Steps frames until `ready` returns ""; after 10 s of game time returns
+    // `what` with the last reason.
+    std::string wait_until(const std::function<std::string()>& ready, const std::string& what);
     void tap_at(platform::Point p, int times = 1);
     void wait_ms(std::int64_t ms);
     // Sounds played since the current command started.

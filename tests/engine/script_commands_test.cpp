@@ -91,8 +91,36 @@ TEST_F(ScriptCommands, DragScrollsTheBarToAnItemOutOfView) {
     std::string script = "movie " + fixture_path("engine.yaml") + "\ntap playbtn\ntap nextbtn\nwait 10\nvisit p5\n";
     for (const char* t : {"h3.key1", "h1.bag", "h2.letter", "h4.key2", "h5.piece1", "h6.piece2", "h7.piece3", "h8.coin1"})
         script += std::string("tap ") + t + "\nwait 400\n";
+    // Six slots show: the two oldest items lie beyond the bar's window.
+    script += "expect hidden invMc.mc.key1\nexpect hidden invMc.mc.bag\nexpect shows invMc.mc.letter\n";
     script += "visit p6\ndrag key1 door1\nexpect flag key1_hitted\n";
     auto failure = player.run_text(script, "scroll.script");
     ASSERT_FALSE(failure) << failure->describe();
     EXPECT_LT(host->movie->game()->strip_target(), 0);  // the player scrolled to reach it
+}
+
+TEST_F(ScriptCommands, DragOfAnItemInViewTakesAFewFrames) {
+    // A drag that let seconds pass first could not drop during a short run.
+    const std::string start = "movie " + fixture_path("mini.yaml") + R"(
+tap playbtn
+tap nextbtn
+wait 10
+visit p3
+tap holder1.gem1
+tap holder2.gem2
+visit p4
+idle
+)";
+    auto failure = player.run_text(start, "start.script");
+    ASSERT_FALSE(failure) << failure->describe();
+    auto before = scheduler.now_ms();
+    failure = player.run_text("drag gem1 door1\nexpect flag gem1_hitted\n", "drag.script");
+    ASSERT_FALSE(failure) << failure->describe();
+    EXPECT_LE(scheduler.now_ms() - before, 200);
+    // The next drag waits for the gap gem1 left to close, then drops as quickly.
+    before = scheduler.now_ms();
+    failure = player.run_text("drag gem2 door1\nexpect flag gem2_hitted\n", "drag.script");
+    ASSERT_FALSE(failure) << failure->describe();
+    EXPECT_GE(scheduler.now_ms() - before, 500);
+    EXPECT_LE(scheduler.now_ms() - before, 1500);
 }

@@ -96,6 +96,44 @@ TEST(ScriptPlayer, TapWaitsForInputAndRefusesCoveredTargets) {
     EXPECT_NE(fail->message.find("covered"), std::string::npos);
 }
 
+TEST(ScriptPlayer, TapNowDoesNotWaitSoAnIgnoredTapCanBeShown) {
+    app::HeadlessHost host;
+    build_fixture(host);
+    auto main = host.stage().child("main");
+    main->mouse_children = false;  // a run holds input off
+    host.scheduler().delay(500, [main] { main->mouse_children = true; });
+    auto fail = host.player().run_text("tap main.go now\nwait 10\nexpect frame main 1\nexpect !sound button\n");
+    EXPECT_FALSE(fail) << fail->describe();
+    EXPECT_LT(host.scheduler().now_ms(), 500);
+    fail = host.player().run_text("wait 500\ntap main.go now\nexpect frame main 2\n");
+    EXPECT_FALSE(fail) << fail->describe();
+    // Still only what is there to see: the button left with frame 1.
+    fail = host.player().run_text("tap main.go now\n");
+    ASSERT_TRUE(fail);
+    EXPECT_NE(fail->message.find("not found"), std::string::npos) << fail->message;
+}
+
+TEST(ScriptPlayer, AnObjectOutsideItsParentsMaskIsHidden) {
+    // main.go stands at (100, 100) and is 60 x 30.
+    struct Case {
+        Rect mask;
+        bool shows;
+    };
+    for (Case c : {Case{{0, 0, 800, 480}, true}, Case{{150, 110, 100, 100}, true},
+                   Case{{200, 0, 600, 480}, false}, Case{{0, 0, 99, 480}, false}}) {
+        app::HeadlessHost host;
+        build_fixture(host);
+        host.stage().child("main")->mask = c.mask;
+        auto shows = host.player().run_line("expect shows main.go");
+        auto hidden = host.player().run_line("expect hidden main.go");
+        EXPECT_EQ(shows.empty(), c.shows) << c.mask.x << " " << shows;
+        EXPECT_EQ(hidden.empty(), !c.shows) << c.mask.x << " " << hidden;
+        if (!c.shows) {
+            EXPECT_NE(shows.find("mask"), std::string::npos) << shows;
+        }
+    }
+}
+
 TEST(ScriptPlayer, LookingCommandsKeepTheSoundsOfTheCommandBefore) {
     app::HeadlessHost host;
     build_fixture(host);
