@@ -211,9 +211,11 @@ void GameMc::build_play_children() {
     const int a = kFrameInit, b = 52;
     add_span({a, b, [] { return backdrop("topBar", {0, 0, 800, 40}, 0x161616); }});
     add_span({a, b, [] { return text("time_txt", {10, 6, 100, 28}, "00:00", 20, 0xFFFFFF, true); }});
-    add_span({a, b, [] { return button("walkthrough", {540, 4, 120, 32}, "Walkthrough", 0x6a5a2a, "walkthrough"); }});
+    // The level's own buttons stand in a column at the right edge, below the
+    // place a banner takes at the top right and above the right arrow.
+    add_span({a, b, [] { return button("walkthrough", {748, 56, 48, 38}, "", 0x6a5a2a, "walkthrough"); }});
     add_span({a, b, [] {
-        auto m = button("mute", {680, 4, 50, 32}, "", 0x404040, "sound_on");
+        auto m = button("mute", {748, 100, 48, 38}, "", 0x404040, "sound_on");
         m->set_total_frames(2);
         Look off = m->look;
         off.symbol = "sound_off";
@@ -221,7 +223,7 @@ void GameMc::build_play_children() {
         m->frame_looks[2] = off;
         return m;
     }});
-    add_span({a, b, [] { return button("pauseBtn", {740, 4, 50, 32}, "", 0x404040, "pause"); }});
+    add_span({a, b, [] { return button("pauseBtn", {748, 144, 48, 38}, "", 0x404040, "pause"); }});
     add_span({a, b, [] {
         auto l = button("left_btn", {0, 190, 56, 60}, "", 0xD8C890);
         l->look.shape = Shape::arrow_left;
@@ -300,24 +302,25 @@ void GameMc::build_play_children() {
             content->add_child(t);
             y += 30;
         }
-        content->own_rect = {0, 0, 620, std::max(y + 20, 400.0)};
-        auto window = make_at<Clip>("window", {20, 60, 620, 400});
+        content->own_rect = {0, 0, 620, std::max(y + 20, 360.0)};
+        auto window = make_at<Clip>("window", {20, 60, 620, 360});
         window->stop();
         window->mouse_enabled = false;
-        auto track = make_at<Clip>("track", {660, 60, 20, 370}, shape_look(Shape::rect, 0xC8B896));
+        auto track = make_at<Clip>("track", {660, 60, 20, 330}, shape_look(Shape::rect, 0xC8B896));
         track->stop();
         track->mouse_enabled = false;
         auto thumb = make_at<Clip>("thumb", {650, 60, 40, 30}, shape_look(Shape::round_rect, 0x6a5030));
         thumb->own_rect = {0, 0, 40, 30};
         thumb->stop();
-        auto close = button("closeBtn", {560, 12, 120, 36}, "Close", 0x703030, "close");
+        // Bottom right: the top strip is the app bar's and the banner's.
+        auto close = button("closeBtn", {560, 430, 120, 38}, "Close", 0x703030, "close");
         w->add_child(window);
         w->add_child(content);
         w->add_child(track);
         w->add_child(thumb);
         w->add_child(close);
         // The window masks the content; the mask sits in the content's own coordinates.
-        content->mask = Rect{window->x - content->x, window->y - content->y, 620, 400};
+        content->mask = Rect{window->x - content->x, window->y - content->y, 620, 360};
         w->add_child(text("walkTitle", {20, 12, 400, 36}, d->name, 20, 0x3a2a10, true));
         return w;
     }});

@@ -70,8 +70,8 @@ public:
     void show() override {
         if (!strip_) {
             // Standard banner size, top edge, aligned right.
-            strip_ = make_standin_panel("standinBanner", s_.stage().stage_width() - 320, 0, 320, 50, "Banner ad",
-                                        0x3A6EA5);
+            Rect a = banner_area(s_.stage().stage_width());
+            strip_ = make_standin_panel("standinBanner", a.x, a.y, a.w, a.h, "Banner ad", 0x3A6EA5);
             strip_->mouse_children = false;
         }
         s_.stage().add_child(strip_);

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/geometry.h"
+
 namespace platform {
 
 struct ServiceError {
@@ -60,6 +62,13 @@ public:
 };
 
 enum class ConsentStatus { unknown, not_required, required, obtained };
+
+// Where a banner stands: the service's standard size, 320 by 50, at the top
+// edge of a stage `stage_width` wide, aligned right. Nothing a player needs
+// to reach may lie under it.
+inline constexpr double kBannerWidth = 320;
+inline constexpr double kBannerHeight = 50;
+inline Rect banner_area(double stage_width) { return {stage_width - kBannerWidth, 0, kBannerWidth, kBannerHeight}; }
 
 // A banner view handed over by the advertising service.
 class BannerView {

@@ -98,7 +98,7 @@ void Main::build() {
     span(3, 3, [] { return level_strip_holder(); });
     span(3, 3, [] { return page_arrow(false); });
     span(3, 3, [] { return page_arrow(true); });
-    span(3, 3, [] { return coin_counter(640, 10); });
+    span(3, 3, [] { return coin_counter(90, 424); });
     span(3, 3, [] { return earn_button(); });
     span(3, 3, [this] {
         auto r = reward_button();

@@ -179,11 +179,12 @@ DisplayPtr coin_counter(double x, double y, double w, double h) {
     return c;
 }
 
-DisplayPtr earn_button() { return button("earn_bt", 455, 10, 150, 40, "Get coins", kAmber, 18); }
+// The level select's coin row stands below the tiles: the top right is the banner's.
+DisplayPtr earn_button() { return button("earn_bt", 560, 424, 150, 40, "Get coins", kAmber, 18); }
 
 DisplayPtr reward_button() {
     auto holder = std::make_shared<DisplayObject>("rewardmc");
-    put(holder, button("reward_btn", 250, 10, 195, 40, "Video: +10 coins", 0x9BC3E6, 17));
+    put(holder, button("reward_btn", 302, 424, 195, 40, "Video: +10 coins", 0x9BC3E6, 17));
     return holder;
 }
 
@@ -198,23 +199,24 @@ DisplayPtr loader_anim() {
 }
 
 DisplayPtr ingame_bar() {
-    // Sits between the level's clock (left) and its own buttons (right).
+    // Sits in the level's top strip right of its clock, and ends left of the
+    // banner's place at the top right (the level's own buttons stand below it).
     auto bar = std::make_shared<DisplayObject>("optionbt");
-    bar->x = 252;
+    bar->x = 228;
     bar->y = 4;
-    put(bar, button("hint_mc", 0, 0, 70, 32, "Hint", 0x9BC3E6, 17));
+    put(bar, button("hint_mc", 0, 0, 60, 32, "Hint", 0x9BC3E6, 17));
     auto opt = button("opt", 0, 0, 0, 0, "");
     opt->look.shape = Shape::none;
     put(bar, opt);
     auto inner = std::make_shared<DisplayObject>("mc");
-    inner->x = 76;
-    put(inner, button("Menu_bt", 0, 0, 70, 32, "Menu", kAmber, 17));
-    put(inner, coin_counter(76, 0, 120, 32));
+    inner->x = 66;
+    put(inner, button("Menu_bt", 0, 0, 64, 32, "Menu", kAmber, 17));
+    put(inner, coin_counter(70, 0, 110, 32));
     put(bar, inner);
     return bar;
 }
 
-DisplayPtr walkthrough_button() { return button("walkBtn", 128, 4, 116, 32, "Video help", 0x9BC3E6, 16); }
+DisplayPtr walkthrough_button() { return button("walkBtn", 112, 4, 110, 32, "Video help", 0x9BC3E6, 16); }
 
 DisplayPtr options_panel() {
     auto p = centred_box("optionPanel", 400, 230, 340, 320, kPanel);
