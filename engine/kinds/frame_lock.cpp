@@ -13,15 +13,14 @@
 //       run: {input_off: 2, input_on: 13, last: 14}
 //       ending: {offer: icon1}
 //       front: {prefix: icon, size: 3}   # optional: behind a front stage
-//       toggle: true               # optional: switches turn back from their last frame to 1
 //     parts:                       # the dials, each with at least its target's frames
 //       - {name: b1, on: [1, 1], at: [...], glyphs: ["1", "2", ...]}
 //
-// A dial on its last frame stays there when pressed again; only leaving the
-// view and coming back turns it to frame 1. The toggle variant, for switch
-// panels whose switches flip both ways, turns a switch on its last frame back
-// to frame 1 instead, so a switch set too early can always be pressed again. Behind a front stage the dials
-// stand on frame 2 and the solve plays on from frame 3.
+// A dial on its last frame stays there when pressed again, and that press
+// still runs the test: a lock set before its gate held opens on a further
+// press of any dial already on its target. Only leaving the view and coming
+// back turns the dials to frame 1. Behind a front stage the dials stand on
+// frame 2 and the solve plays on from frame 3.
 #include <memory>
 
 #include "engine/game_ops.h"
@@ -39,7 +38,6 @@ struct LockData {
     std::string clue;
     int puzzle_frame = 1;
     int run_from = 2;
-    bool toggle = false;  // a press on the last frame goes back to frame 1
 };
 
 std::string dial_name(std::size_t k) { return "b" + std::to_string(k); }
@@ -55,14 +53,13 @@ bool dials_on_target(const platform::Clip& lock, const LockData& d) {
 }
 
 void build_frame_lock(KindBuild& b) {
-    b.data.only_keys({"targets", "gate", "solved", "clue", "run", "ending", "front", "toggle"});
+    b.data.only_keys({"targets", "gate", "solved", "clue", "run", "ending", "front"});
     auto d = std::make_shared<LockData>();
     d->targets = b.data.ints("targets");
     if (d->targets.empty() || d->targets.size() > 28) b.data["targets"].fail("a lock has 1 to 28 dials");
     d->gate = b.flags(b.data["gate"]);
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     if (b.data.has("clue")) d->clue = b.data.str("clue");
-    d->toggle = b.data.boolean_or("toggle", false);
 
     d->puzzle_frame = read_front_stage(b);
 
@@ -95,10 +92,7 @@ void build_frame_lock(KindBuild& b) {
                 if (ctx->var.get(d->solved)) return;
                 auto* dial_clip = e.current_target ? e.current_target->as_clip() : nullptr;
                 if (!dial_clip) return;
-                if (d->toggle && dial_clip->current_frame() >= dial_clip->total_frames())
-                    dial_clip->goto_and_stop(1);
-                else
-                    dial_clip->next_frame();
+                dial_clip->next_frame();
                 if (!gate_holds(d->gate, ctx->var)) return;
                 auto owner = weak_lock.lock();
                 auto* lock_clip = owner ? owner->as_clip() : nullptr;

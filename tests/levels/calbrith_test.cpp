@@ -1,6 +1,6 @@
 // Calbrith, beyond its playthrough: the peg board's chosen start is proved
 // solvable by a search and solved by the moves found; the traps of its locks
-// (switches that toggle, dials whose target is their first frame) and the
+// (switches that stay lit, dials whose target is their first frame) and the
 // bag's item view closed before its paint is taken.
 #include <map>
 #include <queue>
@@ -105,30 +105,31 @@ TEST(Calbrith, PegBoardStartIsUnsolvedAndTheSearchedMovesSolveIt) {
     EXPECT_TRUE(s.var()["piece3_taken"]);
 }
 
-TEST(Calbrith, SwitchesToggleWhileTheDiceDialsStopAtTheirLastFace) {
+TEST(Calbrith, ALitSwitchStaysLitUntilTheConsoleIsLeft) {
     LevelSession s(kLevel);
     s.run("visit p13");
-    s.run("tap lock_switch.b5");
+    s.run("tap lock_switch.b5 2");
     EXPECT_EQ(s.frame("lock_switch.b5"), 2);
-    s.run("tap lock_switch.b5");
-    EXPECT_EQ(s.frame("lock_switch.b5"), 1);
     s.run("tap lock_four.b1 9");
     EXPECT_EQ(s.frame("lock_four.b1"), 6);
+    // The way out of a wrong switch: leave the view and come back.
+    s.run("visit p1");
+    s.run("visit p13");
+    EXPECT_EQ(s.frame("lock_switch.b5"), 1);
 }
 
 TEST(Calbrith, SwitchPanelSetBeforeTheDiceLockOpensOnAFurtherPress) {
     LevelSession s(kLevel);
     s.run("visit p4");
     s.run("visit p13");
-    for (int k : {1, 3, 6, 8, 11, 13, 16}) s.run("tap lock_switch.b" + std::to_string(k));
+    const std::vector<int> lit{1, 3, 6, 8, 11, 13, 16};
+    for (int k : lit) s.run("tap lock_switch.b" + std::to_string(k));
     for (auto [dial, presses] : std::vector<std::pair<int, int>>{{1, 5}, {2, 3}, {3, 1}, {4, 4}})
         s.run("tap lock_four.b" + std::to_string(dial) + " " + std::to_string(presses));
     EXPECT_TRUE(s.var()["check2"]);
     s.run("idle");
     EXPECT_FALSE(s.var()["check3"]) << "a gate that comes to hold opens nothing by itself";
-    // A switch already on its target is pressed off and on again.
-    s.run("tap lock_switch.b16");
-    EXPECT_FALSE(s.var()["check3"]);
+    // One press on a switch already lit keeps it lit, so the panel opens.
     s.run("tap lock_switch.b16");
     EXPECT_TRUE(s.var()["check3"]);
 }
