@@ -341,10 +341,47 @@ struct Loader {
         L.drops.push_back(d);
     }
 
+    // Which views show each lock's code. The game never reads these; the clue
+    // check does, so a wrong name here must fail where it is written.
+    void read_clues(const DataNode& list, const LevelData& L) {
+        std::set<std::string> seen;
+        for (auto& n : list.list()) {
+            n.only_keys({"lock", "by", "parts", "none"});
+            if (n.has("by") && n.str("by") != "glyph" && n.str("by") != "fill")
+                n["by"].fail("a clue is read by glyph (the default) or by fill");
+            const std::string lock = n.str("lock");
+            const auto slash = lock.find('/');
+            const Room* lock_room = slash == std::string::npos ? nullptr : L.room(lock.substr(0, slash));
+            if (!lock_room) n["lock"].fail("a lock is named as room/path, with a room of this level");
+            const std::string lock_path = lock.substr(slash + 1);
+            const ClipTemplate* lk = lock_room->find_path(lock_path);
+            if (!lk || lk->kind.empty()) n["lock"].fail("no small clip '" + lock_path + "' in " + lock.substr(0, slash));
+            if (!seen.insert(lock).second) n["lock"].fail("lock '" + lock + "' is given twice");
+            if (n.has("none")) {
+                if (n.has("parts")) n["none"].fail("a lock with parts needs no reason for having none");
+                if (n.str("none").empty()) n["none"].fail("say why the lock needs no clue");
+                continue;
+            }
+            if (n.need("parts").list().empty()) n["parts"].fail("a lock's clue has at least one part");
+            for (auto& p : n["parts"].list()) {
+                p.only_keys({"view", "shows", "dials", "frame"});
+                const std::string view = p.str("view");
+                const Room* r = L.room(view);
+                if (!r) p["view"].fail("no room '" + view + "'");
+                if (p.need("shows").as_strings().empty()) p["shows"].fail("name what the view shows");
+                for (auto& s : p["shows"].as_strings())
+                    if (!r->find_path(s)) p["shows"].fail("no '" + s + "' in " + view);
+                for (auto& d : p["dials"].list())
+                    if (!lk->find_part(d.as_string())) d.fail("no part '" + d.as_string() + "' in " + lock_path);
+                if (p.has("frame") && p["frame"].as_int() < 1) p["frame"].fail("frames count from 1");
+            }
+        }
+    }
+
     std::shared_ptr<LevelData> read(const DataNode& top) {
         if (!top.is_map()) top.fail("a level file is a mapping (level, name, var, hubs, rooms, drops...)");
         top.only_keys({"level", "name", "music", "store_link", "screens", "walkthrough", "var", "hubs", "rooms",
-                       "item_views", "box", "drops"});
+                       "item_views", "box", "drops", "clues"});
         auto L = std::make_shared<LevelData>();
         L->file = top.file();
         L->number = top.integer("level");
@@ -424,6 +461,7 @@ struct Loader {
             L->box = bv;
         }
         for (auto& d : top["drops"].list()) read_drop(d, *L);
+        read_clues(top["clues"], *L);
         return L;
     }
 };

@@ -72,6 +72,41 @@ TEST(LevelFile, FieldFaultsAreCaught) {
     }
 }
 
+// Where a lock's clue is read: a name that points nowhere is a fault where it
+// is written, not a surprise in the clue check.
+TEST(LevelFile, ClueEntriesNameRealLocksAndViews) {
+    const std::string base = read_text(fixture_path("mini.yaml"));
+    struct Case {
+        std::string clues, says;  // says "" for a file that loads
+    };
+    for (const Case& c : std::vector<Case>{
+             {"  - {lock: p4/door1, parts: [{view: p3, shows: [holder1, holder2.gem2]}]}", ""},
+             {"  - {lock: p4/door1, by: fill, none: \"two gems, seen in the study\"}", ""},
+             {"  - {lock: door1, none: x}", "a lock is named as room/path"},
+             {"  - {lock: p4/door7, none: x}", "no small clip 'door7' in p4"},
+             {"  - {lock: p3/holder1.gem1, none: x}", "no small clip 'holder1.gem1' in p3"},
+             {"  - {lock: p4/door1, none: \"\"}", "say why"},
+             {"  - {lock: p4/door1, none: x, parts: [{view: p3, shows: [holder1]}]}", "needs no reason"},
+             {"  - {lock: p4/door1, parts: []}", "at least one part"},
+             {"  - {lock: p4/door1, parts: [{view: p9, shows: [holder1]}]}", "no room 'p9'"},
+             {"  - {lock: p4/door1, parts: [{view: p3, shows: [holder1.gem9]}]}", "no 'holder1.gem9' in p3"},
+             {"  - {lock: p4/door1, parts: [{view: p3, shows: [holder1], dials: [b1]}]}", "no part 'b1' in door1"},
+             {"  - {lock: p4/door1, parts: [{view: p3, shows: [holder1], frame: 0}]}", "frames count from 1"},
+             {"  - {lock: p4/door1, by: colour, none: x}", "by glyph (the default) or by fill"},
+             {"  - {lock: p4/door1, none: x}\n  - {lock: p4/door1, none: y}", "given twice"},
+             {"  - {lock: p4/door1, none: x, hint: y}", "unknown field 'hint'"}}) {
+        SCOPED_TRACE(c.clues);
+        Host h;
+        std::string err = h.load_text(base + "clues:\n" + c.clues + "\n", "case.yaml");
+        if (c.says.empty()) {
+            EXPECT_TRUE(h.movie) << err;
+            continue;
+        }
+        EXPECT_FALSE(h.movie);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
 // An item view or the box view in a room that shows no close button would
 // keep the viewed item hidden for good.
 TEST(LevelFile, ItemViewsStandInItemViewRooms) {
