@@ -20,13 +20,18 @@ constexpr std::size_t kHeaderSize = kMagicSize + 1 + 4 + 4 + 2;
 // A compiled tree is a few times its YAML text.
 constexpr std::size_t kMaxCompiledBytes = 8 * kMaxDataFileBytes;
 
+// FNV-1a over 8-byte words (then the tail bytes): catches damage, not tampering
+// (the tree is verified whole after it).
 std::uint32_t checksum(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 16777619u;
+    std::uint64_t h = 14695981039346656037ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
     }
-    return h;
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 void put_u32(std::string& out, std::uint32_t v) {
@@ -285,16 +290,15 @@ DataNode read_data_file(const std::string& path, const std::string& shown) {
     if (std::filesystem::is_directory(status)) refuse(name, "is a folder, not a data file");
     std::ifstream in(path, std::ios::binary);
     if (!in) refuse(name, "cannot open the file");
-    // Read no more than the cap allows (plus the compiled header), so a huge
-    // file is refused without being loaded.
-    std::string text(kMaxCompiledBytes + 1, '\0');
+    // A huge file is refused by its size, before it is read.
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) refuse(name, "cannot read the file's size");
+    if (size > kMaxCompiledBytes)
+        refuse(name, "file is " + std::to_string(size) + " bytes; a data file is at most " +
+                         std::to_string(kMaxDataFileBytes / 1024) + " KB");
+    std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxDataFileBytes && !is_compiled_data(text)) {
-        auto full = std::filesystem::file_size(path, ec);
-        refuse(name, "file is " + std::to_string(ec ? text.size() : full) + " bytes; a data file is at most " +
-                         std::to_string(kMaxDataFileBytes / 1024) + " KB");
-    }
     return read_data(text, name);
 }
 

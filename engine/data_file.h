@@ -6,7 +6,7 @@
 // on the fly, so both paths refuse the same faults with the same messages.
 //
 // Compiled layout: "ESCDATA" + format version (1 byte) | payload size (u32 LE)
-// | payload checksum (u32 LE, FNV-1a) | source name size (u16 LE) | source name
+// | payload checksum (u32 LE) | source name size (u16 LE) | source name
 // | payload. The source name is what faults found at run time are reported
 // under, so they still point at the YAML file and line.
 #include <cstddef>

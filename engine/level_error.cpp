@@ -1,6 +1,7 @@
 #include "engine/level_error.h"
 
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace engine {
@@ -64,6 +65,13 @@ bool parse_int(const std::string& s, long long& out) {
     }
 }
 
+// Where a vector sits in its buffer: a node's identity.
+struct VectorPlace : flexbuffers::Vector {
+    explicit VectorPlace(const flexbuffers::Vector& v) : flexbuffers::Vector(v) {}
+    const std::uint8_t* place() const { return data_; }
+};
+const std::uint8_t* place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
+
 }  // namespace
 
 LevelError::LevelError(std::string file_, int line_, std::string field_, std::string message_)
@@ -74,7 +82,9 @@ LevelError::LevelError(std::string file_, int line_, std::string field_, std::st
       message(std::move(message_)) {}
 
 DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : doc_(std::move(doc)) {
-    auto root = flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()).AsVector();
+    auto r = flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size());
+    auto root = r.AsVector();
+    node_ = place_of(root);
     line_ = static_cast<int>(root[0].AsUInt64());
     value_ = root[1];
     order_ = root[2];
@@ -82,21 +92,62 @@ DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : doc_(std::move(doc)) {
     fallback_line_ = 1;
 }
 
-DataNode::DataNode(const DataNode& parent, flexbuffers::Reference node, std::string path)
-    : doc_(parent.doc_), path_(std::move(path)), fallback_line_(parent.line()) {
+DataNode::DataNode(const DataNode& parent, flexbuffers::Reference node) : doc_(parent.doc_), fallback_line_(parent.line()) {
     auto v = node.AsVector();
+    node_ = place_of(v);
     line_ = static_cast<int>(v[0].AsUInt64());
     value_ = v[1];
     order_ = v[2];
     defined_ = true;
 }
 
-DataNode DataNode::absent(std::string path) const {
+DataNode DataNode::absent(std::string_view step) const {
     DataNode d;
     d.doc_ = doc_;
-    d.path_ = std::move(path);
     d.fallback_line_ = line();
+    d.parent_ = defined_ ? node_ : parent_;
+    if (defined_ || missing_.empty()) d.missing_ = step.empty() ? std::string("\"\"") : std::string(step);
+    else d.missing_ = missing_ + (!step.empty() && step[0] == '[' ? "" : ".") + std::string(step);
     return d;
+}
+
+namespace {
+
+// Finds the dotted path from `node` down to the node stored at `target`.
+bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::string& path) {
+    auto v = node.AsVector();
+    if (place_of(v) == target) return true;
+    auto value = v[1];
+    std::size_t keep = path.size();
+    if (value.IsMap()) {
+        auto m = value.AsMap();
+        auto keys = m.Keys();
+        auto values = m.Values();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            path += (path.empty() ? "" : ".") + std::string(keys[i].AsKey());
+            if (path_to(values[i], target, path)) return true;
+            path.resize(keep);
+        }
+    } else if (value.IsUntypedVector()) {
+        auto items = value.AsVector();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            path += "[" + std::to_string(i) + "]";
+            if (path_to(items[i], target, path)) return true;
+            path.resize(keep);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string DataNode::path() const {
+    std::string p;
+    const std::uint8_t* target = defined_ ? node_ : parent_;
+    if (doc_ && target) path_to(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()), target, p);
+    if (defined_ || missing_.empty()) return p;
+    if (p.empty() || missing_[0] == '[') return p + missing_;
+    return p + "." + missing_;
 }
 
 const std::string& DataNode::file() const {
@@ -117,26 +168,34 @@ std::string DataNode::describe_value() const {
     return "'" + std::string(scalar()) + "'";
 }
 
-bool DataNode::has(const std::string& key) const {
-    if (!is_map()) return false;
-    auto v = value_.AsMap()[key];
+flexbuffers::Reference DataNode::find(std::string_view key) const {
+    if (!is_map()) return {};
+    // The map's look-up wants a terminated key.
+    char small[64];
+    if (key.size() < sizeof small) {
+        std::memcpy(small, key.data(), key.size());
+        small[key.size()] = '\0';
+        return value_.AsMap()[small];
+    }
+    return value_.AsMap()[std::string(key)];
+}
+
+bool DataNode::has(std::string_view key) const {
+    auto v = find(key);
     return !v.IsNull() && !v.AsVector()[1].IsNull();
 }
 
-DataNode DataNode::operator[](const std::string& key) const {
-    std::string p = path_.empty() ? key : path_ + "." + key;
-    if (!is_map()) return absent(std::move(p));
-    auto v = value_.AsMap()[key];
-    if (v.IsNull()) return absent(std::move(p));
-    return DataNode(*this, v, std::move(p));
+DataNode DataNode::operator[](std::string_view key) const {
+    auto v = find(key);
+    if (v.IsNull()) return absent(key);
+    return DataNode(*this, v);
 }
 
 DataNode DataNode::at(std::size_t index) const {
-    std::string p = path_ + "[" + std::to_string(index) + "]";
-    if (!is_list()) return absent(std::move(p));
+    if (!is_list()) return absent("[" + std::to_string(index) + "]");
     auto v = value_.AsVector();
-    if (index >= v.size()) return absent(std::move(p));
-    return DataNode(*this, v[index], std::move(p));
+    if (index >= v.size()) return absent("[" + std::to_string(index) + "]");
+    return DataNode(*this, v[index]);
 }
 
 std::size_t DataNode::size() const {
@@ -168,9 +227,7 @@ std::vector<std::pair<std::string, DataNode>> DataNode::entries() const {
     out.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto k = static_cast<std::size_t>(order[i].AsUInt64());
-        std::string key = keys[k].AsKey();
-        std::string p = path_.empty() ? key : path_ + "." + key;
-        out.emplace_back(key, DataNode(*this, values[k], p));
+        out.emplace_back(keys[k].AsKey(), DataNode(*this, values[k]));
     }
     return out;
 }
@@ -236,32 +293,41 @@ std::vector<std::string> DataNode::as_strings() const {
     return out;
 }
 
-std::string DataNode::str_or(const std::string& key, const std::string& def) const {
-    return has(key) ? (*this)[key].as_string() : def;
+std::string DataNode::str_or(std::string_view key, const std::string& def) const {
+    DataNode v = (*this)[key];
+    return v.present() ? v.as_string() : def;
 }
-int DataNode::integer_or(const std::string& key, int def) const { return has(key) ? (*this)[key].as_int() : def; }
-double DataNode::number_or(const std::string& key, double def) const {
-    return has(key) ? (*this)[key].as_number() : def;
+int DataNode::integer_or(std::string_view key, int def) const {
+    DataNode v = (*this)[key];
+    return v.present() ? v.as_int() : def;
 }
-bool DataNode::boolean_or(const std::string& key, bool def) const { return has(key) ? (*this)[key].as_bool() : def; }
-std::vector<std::string> DataNode::strings_or_empty(const std::string& key) const {
-    return has(key) ? (*this)[key].as_strings() : std::vector<std::string>{};
+double DataNode::number_or(std::string_view key, double def) const {
+    DataNode v = (*this)[key];
+    return v.present() ? v.as_number() : def;
+}
+bool DataNode::boolean_or(std::string_view key, bool def) const {
+    DataNode v = (*this)[key];
+    return v.present() ? v.as_bool() : def;
+}
+std::vector<std::string> DataNode::strings_or_empty(std::string_view key) const {
+    DataNode v = (*this)[key];
+    return v.present() ? v.as_strings() : std::vector<std::string>{};
 }
 
-DataNode DataNode::need(const std::string& key) const {
+DataNode DataNode::need(std::string_view key) const {
     if (present() && !is_map()) fail("expected a mapping, found " + describe_value());
     DataNode d = (*this)[key];
     if (!d.present()) d.fail("missing field");
     return d;
 }
 
-void DataNode::only_keys(const std::vector<std::string>& allowed) const {
+void DataNode::only_keys(std::initializer_list<std::string_view> allowed) const {
     if (!present()) return;
     if (!is_map()) fail("expected a mapping, found " + describe_value());
     auto keys = value_.AsMap().Keys();
     auto order = order_.AsTypedVector();
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const char* k = keys[static_cast<std::size_t>(order[i].AsUInt64())].AsKey();
+        std::string_view k = keys[static_cast<std::size_t>(order[i].AsUInt64())].AsKey();
         bool ok = false;
         for (const auto& a : allowed)
             if (a == k) ok = true;
@@ -269,7 +335,7 @@ void DataNode::only_keys(const std::vector<std::string>& allowed) const {
     }
 }
 
-void DataNode::fail(const std::string& message) const { throw LevelError(file(), line(), path_, message); }
+void DataNode::fail(const std::string& message) const { throw LevelError(file(), line(), path(), message); }
 
 std::vector<std::string> expand_names(const std::string& pattern, const DataNode& where) {
     auto open = pattern.find('{');

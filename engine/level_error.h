@@ -3,6 +3,7 @@
 // every kind) uses on the level file, so each fault names the file, the line
 // and the field.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,12 +42,14 @@ public:
     bool is_map() const { return defined_ && value_.IsMap(); }
     bool is_list() const { return defined_ && value_.IsUntypedVector(); }
     bool is_scalar() const { return defined_ && value_.IsString(); }
-    bool has(const std::string& key) const;
+    bool has(std::string_view key) const;
     int line() const { return defined_ ? line_ : fallback_line_; }
-    const std::string& path() const { return path_; }
+    // Dotted path of the node ("rooms.p7.clips[2].data"), found when asked
+    // (only faults need it).
+    std::string path() const;
     const std::string& file() const;
 
-    DataNode operator[](const std::string& key) const;  // field of a mapping
+    DataNode operator[](std::string_view key) const;  // field of a mapping
     DataNode at(std::size_t index) const;               // entry of a list
     std::size_t size() const;                            // entries of a list or mapping
     std::vector<DataNode> list() const;                  // a list's entries (a missing node: none)
@@ -63,37 +66,42 @@ public:
     std::vector<std::string> as_strings() const;   // a list of texts (or one text)
 
     // Typed reads of a field: required ones fail when missing.
-    std::string str(const std::string& key) const { return need(key).as_string(); }
-    int integer(const std::string& key) const { return need(key).as_int(); }
-    double number(const std::string& key) const { return need(key).as_number(); }
-    bool boolean(const std::string& key) const { return need(key).as_bool(); }
-    std::vector<int> ints(const std::string& key) const { return need(key).as_ints(); }
-    std::vector<std::string> strings(const std::string& key) const { return need(key).as_strings(); }
-    std::string str_or(const std::string& key, const std::string& def) const;
-    int integer_or(const std::string& key, int def) const;
-    double number_or(const std::string& key, double def) const;
-    bool boolean_or(const std::string& key, bool def) const;
-    std::vector<std::string> strings_or_empty(const std::string& key) const;
+    std::string str(std::string_view key) const { return need(key).as_string(); }
+    int integer(std::string_view key) const { return need(key).as_int(); }
+    double number(std::string_view key) const { return need(key).as_number(); }
+    bool boolean(std::string_view key) const { return need(key).as_bool(); }
+    std::vector<int> ints(std::string_view key) const { return need(key).as_ints(); }
+    std::vector<std::string> strings(std::string_view key) const { return need(key).as_strings(); }
+    std::string str_or(std::string_view key, const std::string& def) const;
+    int integer_or(std::string_view key, int def) const;
+    double number_or(std::string_view key, double def) const;
+    bool boolean_or(std::string_view key, bool def) const;
+    std::vector<std::string> strings_or_empty(std::string_view key) const;
 
-    DataNode need(const std::string& key) const;  // the field, or a "missing field" fault
+    DataNode need(std::string_view key) const;  // the field, or a "missing field" fault
     // Fails on any key of this mapping not in `allowed` (catches typos).
-    void only_keys(const std::vector<std::string>& allowed) const;
+    void only_keys(std::initializer_list<std::string_view> allowed) const;
 
     [[noreturn]] void fail(const std::string& message) const;
 
 private:
-    DataNode(const DataNode& parent, flexbuffers::Reference node, std::string path);
-    DataNode absent(std::string path) const;
+    DataNode(const DataNode& parent, flexbuffers::Reference node);
+    DataNode absent(std::string_view step) const;  // step: "key" or "[i]"
+    flexbuffers::Reference find(std::string_view key) const;  // a mapping's entry, or null
     std::string_view scalar() const;  // a scalar's text (empty for others)
     std::string describe_value() const;
 
     std::shared_ptr<const DataDoc> doc_;
+    const std::uint8_t* node_ = nullptr;  // the node's place in the buffer: which node it is
     flexbuffers::Reference value_;
     flexbuffers::Reference order_;  // a mapping's keys in file order
     int line_ = 0;
     bool defined_ = false;
-    std::string path_;
     int fallback_line_ = 0;
+    // An absent node: the nearest node present above it, and the path from
+    // there ("look.shape", "[3]").
+    const std::uint8_t* parent_ = nullptr;
+    std::string missing_;
 };
 
 // Reads `text` as a whole number the way a node's as_int does; fails at `where`.
