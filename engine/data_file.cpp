@@ -176,37 +176,6 @@ private:
 
 [[noreturn]] void refuse(const std::string& file, const std::string& message) { throw LevelError(file, 0, "", message); }
 
-// Checks a verified buffer holds the node tree DataNode expects, so reading
-// it later can trust every shape.
-bool well_formed(flexbuffers::Reference node, int depth) {
-    if (depth > kMaxDataDepth + 1 || !node.IsUntypedVector()) return false;
-    auto v = node.AsVector();
-    if (v.size() < 2 || !v[0].IsUInt()) return false;
-    auto value = v[1];
-    if (value.IsNull() || value.IsString()) return v.size() == 2;
-    if (value.IsMap()) {
-        if (v.size() != 3 || v[2].GetType() != flexbuffers::FBT_VECTOR_UINT) return false;
-        auto m = value.AsMap();
-        auto keys = m.Keys();
-        auto values = m.Values();
-        auto order = v[2].AsTypedVector();
-        if (order.size() != m.size() || keys.size() != m.size()) return false;
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (order[i].AsUInt64() >= m.size()) return false;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (!well_formed(values[i], depth + 1)) return false;
-        return true;
-    }
-    if (value.IsUntypedVector()) {
-        if (v.size() != 2) return false;
-        auto items = value.AsVector();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (!well_formed(items[i], depth + 1)) return false;
-        return true;
-    }
-    return false;
-}
-
 DataNode read_compiled(std::string_view bytes, const std::string& file) {
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < kHeaderSize) refuse(file, "compiled data file is truncated (no whole header)");
@@ -226,9 +195,11 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     doc->bytes.assign(p + kHeaderSize + name_size, p + bytes.size());
     if (checksum(doc->bytes.data(), doc->bytes.size()) != sum)
         refuse(file, "compiled data file is damaged (checksum mismatch)");
+    // Once verified, every read of the buffer stays inside it whatever the
+    // shapes: a node of an unexpected type reads as a fault of the field.
     flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
     if (doc->bytes.size() < 3 || !verifier.VerifyBuffer() ||
-        !well_formed(flexbuffers::GetRoot(doc->bytes.data(), doc->bytes.size()), 0))
+        !flexbuffers::GetRoot(doc->bytes.data(), doc->bytes.size()).IsUntypedVector())
         refuse(file, "compiled data file is damaged (its node tree does not check)");
     if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));

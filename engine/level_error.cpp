@@ -81,7 +81,7 @@ LevelError::LevelError(std::string file_, int line_, std::string field_, std::st
       field(std::move(field_)),
       message(std::move(message_)) {}
 
-DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : doc_(std::move(doc)) {
+DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : owner_(std::move(doc)), doc_(owner_.get()) {
     auto r = flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size());
     auto root = r.AsVector();
     node_ = place_of(root);
@@ -106,8 +106,15 @@ DataNode DataNode::absent(std::string_view step) const {
     d.doc_ = doc_;
     d.fallback_line_ = line();
     d.parent_ = defined_ ? node_ : parent_;
-    if (defined_ || missing_.empty()) d.missing_ = step.empty() ? std::string("\"\"") : std::string(step);
-    else d.missing_ = missing_ + (!step.empty() && step[0] == '[' ? "" : ".") + std::string(step);
+    if (defined_ || missing_.empty()) {
+        d.missing_.assign(step.data(), step.size());
+        if (step.empty()) d.missing_ = "\"\"";
+    } else {
+        d.missing_.reserve(missing_.size() + 1 + step.size());
+        d.missing_ = missing_;
+        if (step.empty() || step[0] != '[') d.missing_ += '.';
+        d.missing_.append(step.data(), step.size());
+    }
     return d;
 }
 

@@ -91,7 +91,10 @@ private:
     std::string_view scalar() const;  // a scalar's text (empty for others)
     std::string describe_value() const;
 
-    std::shared_ptr<const DataDoc> doc_;
+    // The root owns the document; nodes read from it point at it and are used
+    // while the root lives (a load keeps its root to the end).
+    std::shared_ptr<const DataDoc> owner_;
+    const DataDoc* doc_ = nullptr;
     const std::uint8_t* node_ = nullptr;  // the node's place in the buffer: which node it is
     flexbuffers::Reference value_;
     flexbuffers::Reference order_;  // a mapping's keys in file order

@@ -31,20 +31,20 @@ Look read_look(const DataNode& n, Look base) {
     if (!n.present()) return base;
     n.only_keys({"shape", "fill", "line", "line_width", "caption", "caption_size", "caption_colour", "family", "glyph",
                  "symbol"});
-    if (n.has("shape")) {
+    if (DataNode v = n["shape"]; v.present()) {
         platform::Shape s;
-        if (!platform::parse_shape(n.str("shape"), s)) n["shape"].fail("unknown shape '" + n.str("shape") + "'");
+        if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
         base.shape = s;
     }
-    if (n.has("fill")) base.fill = read_colour(n["fill"]);
-    if (n.has("line")) base.line = read_colour(n["line"]);
-    if (n.has("line_width")) base.line_width = n.number("line_width");
-    if (n.has("caption")) base.caption = n.str("caption");
-    if (n.has("caption_size")) base.caption_size = n.number("caption_size");
-    if (n.has("caption_colour")) base.caption_colour = read_colour(n["caption_colour"]);
-    if (n.has("family")) base.family = n.str("family");
-    if (n.has("glyph")) base.glyph = n.str("glyph");
-    if (n.has("symbol")) base.symbol = n.str("symbol");
+    if (DataNode v = n["fill"]; v.present()) base.fill = read_colour(v);
+    if (DataNode v = n["line"]; v.present()) base.line = read_colour(v);
+    if (DataNode v = n["line_width"]; v.present()) base.line_width = v.as_number();
+    if (DataNode v = n["caption"]; v.present()) base.caption = v.as_string();
+    if (DataNode v = n["caption_size"]; v.present()) base.caption_size = v.as_number();
+    if (DataNode v = n["caption_colour"]; v.present()) base.caption_colour = read_colour(v);
+    if (DataNode v = n["family"]; v.present()) base.family = v.as_string();
+    if (DataNode v = n["glyph"]; v.present()) base.glyph = v.as_string();
+    if (DataNode v = n["symbol"]; v.present()) base.symbol = v.as_string();
     return base;
 }
 
@@ -67,16 +67,16 @@ struct Loader {
         auto tmpl = std::make_shared<ClipTemplate>();
         tmpl->name = n.str("name");
         tmpl->line = n.line();
-        if (n.has("at")) tmpl->at = read_rect(n["at"]);
+        if (DataNode at = n["at"]; at.present()) tmpl->at = read_rect(at);
         tmpl->look = read_look(n["look"], Look{});
-        if (n.has("frames")) {
-            tmpl->frames = n.integer("frames");
+        if (DataNode frames = n["frames"]; frames.present()) {
+            tmpl->frames = frames.as_int();
             if (tmpl->frames < 1 || tmpl->frames > kMaxFrames)
-                n["frames"].fail("frames must lie in 1.." + std::to_string(kMaxFrames));
+                frames.fail("frames must lie in 1.." + std::to_string(kMaxFrames));
         }
-        if (n.has("glyphs")) {
-            auto g = n["glyphs"].as_strings();
-            if (g.size() > static_cast<std::size_t>(kMaxFrames)) n["glyphs"].fail("more glyphs than frames a clip may have");
+        if (DataNode glyphs = n["glyphs"]; glyphs.present()) {
+            auto g = glyphs.as_strings();
+            if (g.size() > static_cast<std::size_t>(kMaxFrames)) glyphs.fail("more glyphs than frames a clip may have");
             if (static_cast<int>(g.size()) > tmpl->frames) tmpl->frames = static_cast<int>(g.size());
             for (std::size_t i = 0; i < g.size(); ++i) {
                 Look l = tmpl->look;
@@ -104,33 +104,33 @@ struct Loader {
         tmpl->mouse_enabled = input;
         tmpl->mouse_children = input;
         tmpl->plays = n.boolean_or("plays", false);
-        if (n.has("text")) {
+        if (DataNode text = n["text"]; text.present()) {
             tmpl->is_text = true;
-            tmpl->text = n.str("text");
+            tmpl->text = text.as_string();
         }
         tmpl->font_size = n.number_or("font_size", 16);
-        if (n.has("text_colour")) tmpl->text_colour = read_colour(n["text_colour"]);
+        if (DataNode colour = n["text_colour"]; colour.present()) tmpl->text_colour = read_colour(colour);
         tmpl->bold = n.boolean_or("bold", false);
         for (auto& p : n["parts"].list()) {
             PartTemplate part;
             part.tmpl = read_node(p, room);
-            if (p.has("on")) {
-                auto on = p["on"].as_ints();
+            if (DataNode on_node = p["on"]; on_node.present()) {
+                auto on = on_node.as_ints();
                 if (on.size() != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
-                    p["on"].fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
+                    on_node.fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
                 part.first = on[0];
                 part.last = on[1];
                 if (on[1] > tmpl->frames) tmpl->frames = on[1];
             }
             tmpl->parts.push_back(part);
         }
-        if (n.has("kind")) {
-            tmpl->kind = n.str("kind");
+        if (DataNode kind = n["kind"]; kind.present()) {
+            tmpl->kind = kind.as_string();
             const KindFactory* f = KindRegistry::instance().find(tmpl->kind);
             if (!f) {
                 std::string known;
                 for (auto& k : KindRegistry::instance().names()) known += (known.empty() ? "" : ", ") + k;
-                n["kind"].fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
+                kind.fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
             }
             if (tmpl->is_text) n["text"].fail("a kind's clip cannot be a text");
             KindBuild b{n, n["data"], *tmpl, ctx, room};
