@@ -56,6 +56,21 @@ public:
     // A mapping's keys in file order, with their values.
     std::vector<std::pair<std::string, DataNode>> entries() const;
     std::vector<std::string> keys() const;
+    // Calls f(key, value) for each entry of a mapping in file order (a
+    // missing node: none); a single pass for readers that take many fields.
+    template <typename F>
+    void each(F&& f) const {
+        if (!present()) return;
+        if (!is_map()) fail("expected a mapping, found " + describe_value());
+        auto m = value_.AsMap();
+        auto keys = m.Keys();
+        auto values = m.Values();
+        auto order = order_.AsTypedVector();
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            auto k = static_cast<std::size_t>(order[i].AsUInt64());
+            f(std::string_view(keys[k].AsKey()), DataNode(*this, values[k]));
+        }
+    }
 
     // Typed reads of this node; each fails with the place when the type is wrong.
     std::string as_string() const;

@@ -28,23 +28,22 @@ std::uint32_t read_colour(const DataNode& n) {
 }
 
 Look read_look(const DataNode& n, Look base) {
-    if (!n.present()) return base;
-    n.only_keys({"shape", "fill", "line", "line_width", "caption", "caption_size", "caption_colour", "family", "glyph",
-                 "symbol"});
-    if (DataNode v = n["shape"]; v.present()) {
-        platform::Shape s;
-        if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
-        base.shape = s;
-    }
-    if (DataNode v = n["fill"]; v.present()) base.fill = read_colour(v);
-    if (DataNode v = n["line"]; v.present()) base.line = read_colour(v);
-    if (DataNode v = n["line_width"]; v.present()) base.line_width = v.as_number();
-    if (DataNode v = n["caption"]; v.present()) base.caption = v.as_string();
-    if (DataNode v = n["caption_size"]; v.present()) base.caption_size = v.as_number();
-    if (DataNode v = n["caption_colour"]; v.present()) base.caption_colour = read_colour(v);
-    if (DataNode v = n["family"]; v.present()) base.family = v.as_string();
-    if (DataNode v = n["glyph"]; v.present()) base.glyph = v.as_string();
-    if (DataNode v = n["symbol"]; v.present()) base.symbol = v.as_string();
+    n.each([&](std::string_view k, const DataNode& v) {
+        if (k == "shape") {
+            platform::Shape s;
+            if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
+            base.shape = s;
+        } else if (k == "fill") base.fill = read_colour(v);
+        else if (k == "line") base.line = read_colour(v);
+        else if (k == "line_width") base.line_width = v.as_number();
+        else if (k == "caption") base.caption = v.as_string();
+        else if (k == "caption_size") base.caption_size = v.as_number();
+        else if (k == "caption_colour") base.caption_colour = read_colour(v);
+        else if (k == "family") base.family = v.as_string();
+        else if (k == "glyph") base.glyph = v.as_string();
+        else if (k == "symbol") base.symbol = v.as_string();
+        else v.fail("unknown field '" + std::string(k) + "'");
+    });
     return base;
 }
 
@@ -62,19 +61,45 @@ struct Loader {
 
     std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
-        n.only_keys({"name", "kind", "at", "look", "looks", "glyphs", "frames", "labels", "on", "alpha", "visible",
-                     "hand", "input", "plays", "text", "font_size", "text_colour", "bold", "parts", "data"});
+        // One pass over the node's fields (the typo check included); absent
+        // ones stay default nodes.
+        DataNode kind, at, look, looks, glyphs, frames_node, labels, alpha, visible, hand, input_node, plays, text,
+            font_size, text_colour, bold, parts, data;
+        n.each([&](std::string_view k, const DataNode& v) {
+            if (k == "name" || k == "on") return;
+            DataNode* slot = k == "kind"          ? &kind
+                             : k == "at"          ? &at
+                             : k == "look"        ? &look
+                             : k == "looks"       ? &looks
+                             : k == "glyphs"      ? &glyphs
+                             : k == "frames"      ? &frames_node
+                             : k == "labels"      ? &labels
+                             : k == "alpha"       ? &alpha
+                             : k == "visible"     ? &visible
+                             : k == "hand"        ? &hand
+                             : k == "input"       ? &input_node
+                             : k == "plays"       ? &plays
+                             : k == "text"        ? &text
+                             : k == "font_size"   ? &font_size
+                             : k == "text_colour" ? &text_colour
+                             : k == "bold"        ? &bold
+                             : k == "parts"       ? &parts
+                             : k == "data"        ? &data
+                                                  : nullptr;
+            if (!slot) v.fail("unknown field '" + std::string(k) + "'");
+            *slot = v;
+        });
         auto tmpl = std::make_shared<ClipTemplate>();
         tmpl->name = n.str("name");
         tmpl->line = n.line();
-        if (DataNode at = n["at"]; at.present()) tmpl->at = read_rect(at);
-        tmpl->look = read_look(n["look"], Look{});
-        if (DataNode frames = n["frames"]; frames.present()) {
-            tmpl->frames = frames.as_int();
+        if (at.present()) tmpl->at = read_rect(at);
+        tmpl->look = read_look(look, Look{});
+        if (frames_node.present()) {
+            tmpl->frames = frames_node.as_int();
             if (tmpl->frames < 1 || tmpl->frames > kMaxFrames)
-                frames.fail("frames must lie in 1.." + std::to_string(kMaxFrames));
+                frames_node.fail("frames must lie in 1.." + std::to_string(kMaxFrames));
         }
-        if (DataNode glyphs = n["glyphs"]; glyphs.present()) {
+        if (glyphs.present()) {
             auto g = glyphs.as_strings();
             if (g.size() > static_cast<std::size_t>(kMaxFrames)) glyphs.fail("more glyphs than frames a clip may have");
             if (static_cast<int>(g.size()) > tmpl->frames) tmpl->frames = static_cast<int>(g.size());
@@ -84,34 +109,34 @@ struct Loader {
                 tmpl->looks[static_cast<int>(i) + 1] = l;
             }
         }
-        for (auto& [k, v] : n["looks"].entries()) {
+        for (auto& [k, v] : looks.entries()) {
             int f = whole_number(k, v);
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             Look base = tmpl->looks.count(f) ? tmpl->looks[f] : tmpl->look;
             tmpl->looks[f] = read_look(v, base);
             if (f > tmpl->frames) tmpl->frames = f;
         }
-        for (auto& [k, v] : n["labels"].entries()) {
+        for (auto& [k, v] : labels.entries()) {
             int f = whole_number(k, v);
             if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
             tmpl->labels[f] = v.as_string();
             if (f > tmpl->frames) tmpl->frames = f;
         }
-        tmpl->alpha = n.number_or("alpha", 1);
-        tmpl->visible = n.boolean_or("visible", true);
-        tmpl->hand_cursor = n.boolean_or("hand", false);
-        bool input = n.boolean_or("input", true);
+        tmpl->alpha = alpha.present() ? alpha.as_number() : 1;
+        tmpl->visible = visible.present() ? visible.as_bool() : true;
+        tmpl->hand_cursor = hand.present() && hand.as_bool();
+        bool input = input_node.present() ? input_node.as_bool() : true;
         tmpl->mouse_enabled = input;
         tmpl->mouse_children = input;
-        tmpl->plays = n.boolean_or("plays", false);
-        if (DataNode text = n["text"]; text.present()) {
+        tmpl->plays = plays.present() && plays.as_bool();
+        if (text.present()) {
             tmpl->is_text = true;
             tmpl->text = text.as_string();
         }
-        tmpl->font_size = n.number_or("font_size", 16);
-        if (DataNode colour = n["text_colour"]; colour.present()) tmpl->text_colour = read_colour(colour);
-        tmpl->bold = n.boolean_or("bold", false);
-        for (auto& p : n["parts"].list()) {
+        tmpl->font_size = font_size.present() ? font_size.as_number() : 16;
+        if (text_colour.present()) tmpl->text_colour = read_colour(text_colour);
+        tmpl->bold = bold.present() && bold.as_bool();
+        for (auto& p : parts.list()) {
             PartTemplate part;
             part.tmpl = read_node(p, room);
             if (DataNode on_node = p["on"]; on_node.present()) {
@@ -124,7 +149,7 @@ struct Loader {
             }
             tmpl->parts.push_back(part);
         }
-        if (DataNode kind = n["kind"]; kind.present()) {
+        if (kind.present()) {
             tmpl->kind = kind.as_string();
             const KindFactory* f = KindRegistry::instance().find(tmpl->kind);
             if (!f) {
@@ -132,12 +157,12 @@ struct Loader {
                 for (auto& k : KindRegistry::instance().names()) known += (known.empty() ? "" : ", ") + k;
                 kind.fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
             }
-            if (tmpl->is_text) n["text"].fail("a kind's clip cannot be a text");
+            if (tmpl->is_text) text.fail("a kind's clip cannot be a text");
             KindBuild b{n, n["data"], *tmpl, ctx, room};
             b.room_refs = &room_refs;
             (*f)(b);
-        } else if (n.has("data")) {
-            n["data"].fail("data given without a kind");
+        } else if (data.present()) {
+            data.fail("data given without a kind");
         }
         return tmpl;
     }
