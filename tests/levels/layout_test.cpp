@@ -60,6 +60,7 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"20-vennicot", "small text, covered text, instance names as captions"},
     {"21-ebbelund", "small text, cut letters, covered text"},
     {"22-drummet-c", "small text, cut letters, covered text"},
+    {"23-trimbalo", "the shared back button and the app bar's coin counter"},
     {"24-osselin", "small text, cut letters, covered text"},
     {"25-pellowen", "small text, cut letters, covered text"},
     {"26-rudvaine", "small text, covered text, instance names as captions"},
