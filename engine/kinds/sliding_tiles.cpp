@@ -42,8 +42,9 @@
 //
 // The loader works the start out as set-up will and refuses a layout where a
 // tile meets no cell or two, a cell is met by two tiles, the number of free
-// cells is not one, or (running values on a full rectangle) the tiles cannot
-// be slid into order at all.
+// cells is not one, or the tiles can never be slid onto cells of their values
+// (the wrong order on a chess-coloured board, a stranger trapped in a dead-end
+// parking cell, ...).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -54,6 +55,7 @@
 #include "engine/game_ops.h"
 #include "engine/kind.h"
 #include "engine/reward_run.h"
+#include "engine/start_search.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 
@@ -226,34 +228,185 @@ platform::DisplayPtr build_alone(const ClipTemplate& tmpl, const platform::Displ
     return obj;
 }
 
-// A full rectangle of running values can reach order only when the tiles'
-// permutation has the parity of the free cell's distance from its home.
-bool running_start_solvable(const SlideData& d, const std::vector<int>& pos,
-                            const std::vector<std::pair<int, int>>& rc) {
-    const int m = static_cast<int>(d.cells.size()) - 1;
-    std::vector<int> perm(m + 1, 0);  // cell -> what stands on it: tile k, or m for the free cell
-    std::vector<bool> taken(m + 1, false);
-    for (int k = 1; k <= d.tiles; ++k) {
-        perm[pos[k]] = k;
-        taken[pos[k]] = true;
+// What the board's shape decides about a start with one free cell. On a core
+// where every cell has two ways out (no cut cell) that is not a plain ring,
+// the tiles reach every arrangement, except that on a board of two colours
+// (like a chess board) the arrangement's parity goes with the free cell's
+// colour; two tiles of one value lift that. A dead-end cell off the core
+// traps the tile that first stands on it: that tile can only ever step to the
+// dead end's one neighbour and back. Anything else is left to the search.
+struct Verdict {
+    Reach reach = Reach::unknown;
+    std::string why;
+};
+
+bool connected_without(const Places& nb, const std::vector<bool>& in, int skip) {
+    int first = 0, count = 0;
+    for (std::size_t c = 1; c < nb.size(); ++c)
+        if (in[c] && static_cast<int>(c) != skip) first = first ? first : static_cast<int>(c), ++count;
+    if (count == 0) return true;
+    std::vector<bool> seen(nb.size(), false);
+    std::vector<int> todo{first};
+    seen[first] = true;
+    int reached = 1;
+    while (!todo.empty()) {
+        int a = todo.back();
+        todo.pop_back();
+        for (int b : nb[a])
+            if (in[b] && b != skip && !seen[b]) seen[b] = true, ++reached, todo.push_back(b);
     }
-    int free_cell = 0;
-    for (int c = 1; c <= m; ++c)
-        if (!taken[c]) free_cell = c, perm[c] = m;
-    int transpositions = 0;
-    std::vector<bool> seen(m + 1, false);
-    for (int c = 1; c <= m; ++c) {
-        if (seen[c]) continue;
-        int len = 0;
-        for (int x = c; !seen[x]; x = perm[x]) seen[x] = true, ++len;
-        transpositions += len - 1;
-    }
-    const int dist = std::abs(rc[free_cell].first - rc[m].first) + std::abs(rc[free_cell].second - rc[m].second);
-    return transpositions % 2 == dist % 2;
+    return reached == count;
 }
 
-void check_start(const KindBuild& b, const SlideData& d, bool running_rectangle,
-                 const std::vector<std::pair<int, int>>& rc) {
+Verdict slide_theory(const SlideData& d, Position at) {
+    const Places& nb = d.neighbours;
+    const int m = static_cast<int>(nb.size()) - 1;
+    std::map<int, int> cells_of, tiles_of;
+    for (int c = 1; c <= m; ++c) ++cells_of[d.cell_value[c]];
+    for (int c = 1; c <= m; ++c)
+        if (at[c - 1]) ++tiles_of[at[c - 1]];
+    std::vector<int> goal_free;  // where the free cell may end
+    for (int c = 1; c <= m; ++c)
+        if (cells_of[d.cell_value[c]] > tiles_of[d.cell_value[c]]) goal_free.push_back(c);
+    std::vector<bool> core(m + 1, true);
+    std::vector<int> dead_ends;
+    for (int c = 1; c <= m; ++c)
+        if (nb[c].size() == 1) core[c] = false, dead_ends.push_back(c);
+    std::set<int> mouths;
+    for (int p : dead_ends)
+        if (!core[nb[p][0]] || !mouths.insert(nb[p][0]).second) return {};
+    int core_cells = 0;
+    bool branches = false;
+    for (int c = 1; c <= m; ++c) {
+        if (!core[c]) continue;
+        ++core_cells;
+        int ways = 0;
+        for (int n : nb[c]) ways += core[n] ? 1 : 0;
+        branches = branches || ways >= 3;
+    }
+    if (core_cells < 3 || !branches) return {};
+    for (int c = 0; c <= m; ++c)
+        if ((c == 0 || core[c]) && !connected_without(nb, core, c)) return {};
+
+    std::vector<int> core_goal_free;
+    bool dead_end_free = false;
+    for (int p : dead_ends) {
+        const int mouth = nb[p][0];
+        if (at[p - 1] == 0) std::swap(at[p - 1], at[mouth - 1]);  // the only first move
+        const int trapped = at[p - 1];
+        const std::string cell = d.cells[p];
+        if (goal_free.size() == 1 && goal_free[0] == p) {
+            if (trapped != d.cell_value[mouth])
+                return {Reach::never, "the tile on the dead end " + cell + " (or on " + d.cells[mouth] +
+                                          " beside it while " + cell + " is free) can never leave them, and " +
+                                          d.cells[mouth] + " is not a cell of its value"};
+            core_goal_free = {mouth};
+            dead_end_free = true;
+        } else if (std::find(goal_free.begin(), goal_free.end(), p) != goal_free.end()) {
+            return {};
+        } else if (trapped != d.cell_value[p]) {
+            return {Reach::never, "the tile on the dead end " + cell + " can never leave it and does not belong there"};
+        }
+    }
+    if (!dead_end_free) core_goal_free = goal_free;
+    // The core on its own: what stands on it, and where each value belongs.
+    std::map<int, std::vector<int>> cells_by_value;
+    std::map<int, int> core_tiles;
+    for (int c = 1; c <= m; ++c) {
+        if (!core[c]) continue;
+        if (at[c - 1]) ++core_tiles[at[c - 1]];
+        if (!(dead_end_free && c == core_goal_free[0])) cells_by_value[d.cell_value[c]].push_back(c);
+    }
+    bool twins = false;
+    for (const auto& [v, n] : core_tiles) {
+        twins = twins || n >= 2;
+        if (cells_by_value[v].size() < static_cast<std::size_t>(n))
+            return {Reach::never, "the tiles of value " + std::to_string(v) + " cannot all reach cells of their value"};
+    }
+    if (twins) return {Reach::solvable, ""};
+    std::vector<int> colour(m + 1, -1);
+    bool two_colours = true;
+    for (int c = 1; c <= m; ++c) {
+        if (!core[c] || colour[c] >= 0) continue;
+        colour[c] = 0;
+        std::vector<int> todo{c};
+        while (!todo.empty()) {
+            int a = todo.back();
+            todo.pop_back();
+            for (int b : nb[a]) {
+                if (!core[b]) continue;
+                if (colour[b] < 0) colour[b] = 1 - colour[a], todo.push_back(b);
+                else if (colour[b] == colour[a]) two_colours = false;
+            }
+        }
+    }
+    if (!two_colours) return {Reach::solvable, ""};
+    int free_now = 0;
+    for (int c = 1; c <= m; ++c)
+        if (core[c] && at[c - 1] == 0) free_now = c;
+    for (int goal : core_goal_free) {
+        // Each tile to the one cell of its value (other than where the free cell ends).
+        std::vector<int> to(m + 1, 0);
+        bool fits = true;
+        for (int c = 1; c <= m && fits; ++c) {
+            if (!core[c]) continue;
+            if (at[c - 1] == 0) {
+                to[c] = goal;
+                continue;
+            }
+            fits = false;
+            for (int g : cells_by_value[at[c - 1]])
+                if (g != goal) to[c] = g, fits = true;
+        }
+        if (!fits) continue;
+        int swaps = 0;
+        std::vector<bool> seen(m + 1, false);
+        for (int c = 1; c <= m; ++c) {
+            if (!core[c] || seen[c]) continue;
+            int len = 0;
+            for (int x = c; !seen[x]; x = to[x]) seen[x] = true, ++len;
+            swaps += len - 1;
+        }
+        if (swaps % 2 == (colour[free_now] != colour[goal] ? 1 : 0)) return {Reach::solvable, ""};
+    }
+    return {Reach::never, "the tiles stand in an order that sliding can never undo (swap two tiles in the layout)"};
+}
+
+// The start as values on cells, then the shape's verdict or, where the shape
+// says nothing, a search.
+void check_solvable(const KindBuild& b, const SlideData& d, const std::vector<int>& pos) {
+    const int m = static_cast<int>(d.cells.size()) - 1;
+    Position at(m, 0);
+    for (int k = 1; k <= d.tiles; ++k) at[pos[k] - 1] = static_cast<char>(d.tile_value[k]);
+    Verdict v = slide_theory(d, at);
+    if (v.reach == Reach::unknown) {
+        auto dist = place_distances(d.neighbours);
+        SearchSpace space;
+        space.solved = [&](const Position& p) {
+            for (int c = 1; c <= m; ++c)
+                if (p[c - 1] && p[c - 1] != d.cell_value[c]) return false;
+            return true;
+        };
+        space.moves = [&](const Position& p, std::vector<Position>& out) { step_moves(d.neighbours, p, out); };
+        space.estimate = [&](const Position& p) {
+            int sum = 0;
+            for (int c = 1; c <= m; ++c) {
+                if (!p[c - 1]) continue;
+                int best = 1 << 20;
+                for (int g = 1; g <= m; ++g)
+                    if (d.cell_value[g] == p[c - 1]) best = std::min(best, dist[c][g]);
+                sum += best;
+            }
+            return sum;
+        };
+        v.reach = search_start(at, space);
+        if (v.reach == Reach::never) v.why = "no sequence of slides brings every tile onto a cell of its value";
+    }
+    if (v.reach == Reach::never) b.node.fail("the tiles as laid out can never be solved: " + v.why);
+    if (v.reach == Reach::unknown) platform::log_warn("sliding tiles: the start is too large to prove solvable; accepted");
+}
+
+void check_start(const KindBuild& b, const SlideData& d) {
     auto root = std::make_shared<platform::DisplayObject>("layout");
     std::vector<platform::DisplayPtr> tiles(d.tiles + 1), cells(d.cells.size());
     for (int k = 1; k <= d.tiles; ++k) tiles[k] = build_alone(*b.tmpl.find_part(tile(k))->tmpl, root);
@@ -272,22 +425,22 @@ void check_start(const KindBuild& b, const SlideData& d, bool running_rectangle,
                                            " cells at the start; it must stand on exactly one");
             pos[k] = claims.tile_cells[k][0];
         }
-        if (running_rectangle && !running_start_solvable(d, pos, rc))
-            b.node.fail("the tiles as laid out can never be slid into order (swap two tiles in the layout)");
     } else {
         for (int k = 1; k <= d.tiles; ++k) {
             const auto& met = claims.tile_cells[k];
             if (std::find(met.begin(), met.end(), d.start_nodes[k]) == met.end())
                 part_node(b, tile(k)).fail("tile " + tile(k) + " must be laid out over its start node " +
                                            d.cells[d.start_nodes[k]]);
+            pos[k] = d.start_nodes[k];
         }
     }
+    check_solvable(b, d, pos);
 }
 
-void read_grid(KindBuild& b, SlideData& d, bool& running_rectangle, std::vector<std::pair<int, int>>& rc) {
+void read_grid(KindBuild& b, SlideData& d) {
     const DataNode& data = b.data;
     std::map<std::pair<int, int>, int> at;
-    rc.assign(1, {0, 0});
+    std::vector<std::pair<int, int>> rc{{0, 0}};
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 9; ++c) {
             const std::string name = "m" + std::to_string(r) + std::to_string(c);
@@ -320,9 +473,6 @@ void read_grid(KindBuild& b, SlideData& d, bool& running_rectangle, std::vector<
             if (data.has(k)) data[k].fail("running values have no " + std::string(k));
         for (int i = 1; i <= m; ++i) d.cell_value.push_back(i);
         for (int k = 1; k <= d.tiles; ++k) d.tile_value.push_back(k);
-        int rows = 0, cols = 0;
-        for (int i = 1; i <= m; ++i) rows = std::max(rows, rc[i].first), cols = std::max(cols, rc[i].second);
-        running_rectangle = rows * cols == m && rows >= 2 && cols >= 2;
     } else if (values == "rows") {
         std::set<std::string> parking;
         for (const auto& p : data.strings_or_empty("parking")) {
@@ -398,12 +548,10 @@ void build_sliding_tiles(KindBuild& b) {
     while (b.tmpl.part_on_frame(tile(d->tiles + 1), d->puzzle_frame)) ++d->tiles;
     if (d->tiles < 1) b.node.fail("sliding tiles need tiles b1..bT on frame " + std::to_string(d->puzzle_frame));
 
-    bool running_rectangle = false;
-    std::vector<std::pair<int, int>> rc;
     if (d->grid) {
         for (const char* k : {"neighbours", "start_nodes"})
             if (b.data.has(k)) b.data[k].fail("a grid board has no " + std::string(k));
-        read_grid(b, *d, running_rectangle, rc);
+        read_grid(b, *d);
         const int free_cells = static_cast<int>(d->cells.size()) - 1 - d->tiles;
         if (free_cells != 1)
             b.node.fail(std::to_string(d->cells.size() - 1) + " cells for " + std::to_string(d->tiles) +
@@ -419,7 +567,7 @@ void build_sliding_tiles(KindBuild& b) {
     d->move_ms = move_ms;
     d->gate = b.flags(b.data["gate"]);
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
-    check_start(b, *d, running_rectangle, rc);
+    check_start(b, *d);
 
     RewardRun run = read_puzzle_run(b, d->puzzle_frame, "the board's frame");
     if (run.ending.offer.empty() || run.ending.level_end || !run.ending.to_hub.empty() || !run.ending.flag.empty())

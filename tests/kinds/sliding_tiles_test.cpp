@@ -279,6 +279,37 @@ TEST(SlidingTiles, GraphBehindAFrontStageRecordsEachMoveOnArrival) {
     EXPECT_EQ(h.find("door1")->as_clip()->current_label(), "end");
 }
 
+// Rows of three cells over two rows, the parking cell m33 under m23; three
+// tiles a group.
+std::string rows_board_2x3(const std::string& layout_tiles) {
+    std::string board = rows_board(layout_tiles);
+    board.replace(board.find("parking: [m32], group: 2"), 24, "parking: [m33], group: 3");
+    const std::string small = cell(1, 1, false) + cell(1, 2, false) + cell(2, 1, false) + cell(2, 2, false) +
+                              cell(3, 2, false);
+    board.replace(board.find(small), small.size(),
+                  cell(1, 1, false) + cell(1, 2, false) + cell(1, 3, false) + cell(2, 1, false) + cell(2, 2, false) +
+                      cell(2, 3, false) + cell(3, 3, false));
+    return board;
+}
+// b1 b2 b4 / b5 b6 _ with b3 of row 1 parked on m33: b3 can only ever step to
+// m23 and back, and m23 is in row 2.
+const std::string kStrangerParked =
+    tile(1, 1, 1) + tile(2, 1, 2) + tile(4, 1, 3) + tile(5, 2, 1) + tile(6, 2, 2) + tile(3, 3, 3);
+
+TEST(SlidingTiles, ARowWallWithItsOwnGroupParkedLoads) {
+    Host h;
+    EXPECT_EQ(h.load_text(level_with(rows_board_2x3(tile(1, 1, 1) + tile(2, 1, 2) + tile(3, 1, 3) + tile(5, 2, 1) +
+                                                    tile(6, 2, 2) + tile(4, 3, 3)))),
+              "");
+    // The same wall full with the parking cell free: b6 on m23 is the one trapped.
+    EXPECT_EQ(h.load_text(level_with(rows_board_2x3(tile(1, 1, 1) + tile(2, 1, 2) + tile(3, 1, 3) + tile(4, 2, 1) +
+                                                    tile(5, 2, 2) + tile(6, 2, 3)))),
+              "");
+    EXPECT_NE(h.load_text(level_with(rows_board_2x3(tile(1, 1, 1) + tile(2, 1, 2) + tile(4, 1, 3) + tile(5, 2, 1) +
+                                                    tile(6, 2, 2) + tile(3, 2, 3)))),
+              "");
+}
+
 TEST(SlidingTiles, RefusesLayoutsThatCannotStartOrFinish) {
     struct Case {
         const char* what;
@@ -294,7 +325,13 @@ TEST(SlidingTiles, RefusesLayoutsThatCannotStartOrFinish) {
              return b;
          }(),
          "tile b7 meets 2 cells"},
-        {"an odd start", grid_board({{2, 1, 3}, {4, 5, 6}, {7, 8, 0}}, ""), "can never be slid into order"},
+        {"an odd start", grid_board({{2, 1, 3}, {4, 5, 6}, {7, 8, 0}}, ""), "sliding can never undo"},
+        {"the tiles out of turn round a ring, behind a front stage",
+         as_nodes(graph_board("[[2, 4], [1, 3], [2, 4], [1, 3]]", "[2, 1, 3]", kGraphTiles)), "can never be solved"},
+        {"a tile of the wrong group parked beside a two-by-two wall",
+         rows_board(tile(3, 1, 1) + tile(2, 1, 2) + tile(4, 2, 1) + tile(1, 3, 2)), "can never be solved"},
+        {"a tile of the wrong group parked beside a two-by-three wall", rows_board_2x3(kStrangerParked),
+         "the tile on the dead end m33"},
         {"a one-way link", as_nodes(graph_board("[[2, 4], [1, 3], [2, 4], [1, 3, 2]]", "[2, 1, 3]", kGraphTiles)),
          "m4 lists m2 but not the reverse"},
         {"a tile off its start node", as_nodes(graph_board(kGraphLinks, "[1, 2, 3]", kGraphTiles)),
