@@ -20,5 +20,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if [ -x scripts/extra-checks.sh ]; then bash scripts/extra-checks.sh; fi
 
 # One closing line for both runs (ctest stops the script above on any failure).
+# ctest counts a skipped test among the passed; it lists each as "(Skipped)".
 total=$(grep -Eo 'tests failed out of [0-9]+' "$LOG" | awk '{s += $NF} END {print s + 0}')
-echo "all runs: $total passed, 0 failed"
+skipped=$(grep -Ec '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$LOG" || true)
+echo "all runs: $((total - skipped)) passed, $skipped skipped, 0 failed"

@@ -80,6 +80,7 @@ bool InputRouter::handle(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:  // shown again after being hidden: not every desktop sends focus too
                     set_active(true);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -154,10 +154,13 @@ TEST_F(InputTest, BackKeyAndFocusChangesReachTheLifecycleOncePerChange) {
     send(window(SDL_WINDOWEVENT_MINIMIZED));
     send(window(SDL_WINDOWEVENT_RESTORED));
     send(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    // Hidden, then shown again without a focus event: the app comes back (music and all).
+    send(window(SDL_WINDOWEVENT_HIDDEN));
+    send(window(SDL_WINDOWEVENT_SHOWN));
     SDL_Event bg{};
     bg.type = SDL_APP_WILLENTERBACKGROUND;
     send(bg);
-    EXPECT_EQ(life.calls, (std::vector<std::string>{"back", "back", "off", "on", "off"}));
+    EXPECT_EQ(life.calls, (std::vector<std::string>{"back", "back", "off", "on", "off", "on", "off"}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(router.handle(quit));
