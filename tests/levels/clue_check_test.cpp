@@ -156,7 +156,7 @@ struct CluePart {
 
 class ClueCheck {
 public:
-    ClueCheck(const std::string& dir, const Lock& lock, Reading how) : dir_(dir), lock_(lock), how_(how), s_(dir) {}
+    ClueCheck(const std::string& dir, const Lock& lock, Reading how) : lock_(lock), how_(how), s_(dir) {}
 
     // Reads every part, opens the gate the rest of the level would open, then
     // enters what was read. "" when the lock opened.
@@ -332,7 +332,6 @@ private:
         return "";
     }
 
-    std::string dir_;
     Lock lock_;
     Reading how_;
     LevelSession s_;
