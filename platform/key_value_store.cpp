@@ -9,6 +9,7 @@ std::optional<StoreValue> MemoryStore::get(const std::string& key) const {
 }
 
 bool MemoryStore::flush() {
+    last_flush_ok_ = !fail_flushes;
     if (fail_flushes) return false;
     for (auto& [k, v] : pending_) flushed_[k] = v;
     pending_.clear();

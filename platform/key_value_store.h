@@ -21,6 +21,12 @@ public:
     // (what was set stays pending and goes out with the next flush).
     virtual bool flush() = 0;
     virtual std::vector<std::string> keys() const = 0;
+    // False while what is set cannot be kept: the last flush failed, or the
+    // store could not be opened for writing at all. The next flush tries again.
+    virtual bool saves_kept() const { return true; }
+    // Another running copy of the game holds the store: nothing this run sets
+    // is ever written.
+    virtual bool held_by_another_copy() const { return false; }
 };
 
 class MemoryStore : public KeyValueStore {
@@ -29,6 +35,7 @@ public:
     void set(const std::string& key, StoreValue value) override { pending_[key] = std::move(value); }
     bool flush() override;
     std::vector<std::string> keys() const override;
+    bool saves_kept() const override { return last_flush_ok_; }
     // What the last successful flush wrote.
     const std::map<std::string, StoreValue>& flushed() const { return flushed_; }
     bool fail_flushes = false;  // tests: make flushes fail
@@ -36,6 +43,7 @@ public:
 private:
     std::map<std::string, StoreValue> flushed_;
     std::map<std::string, StoreValue> pending_;
+    bool last_flush_ok_ = true;
 };
 
 }  // namespace platform

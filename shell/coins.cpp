@@ -112,7 +112,7 @@ void Main::spinOpen() {
 
 void Main::endspin() {
     progress_.giftDay = today_;
-    progress_.coinPoint += kSpinPay;
+    progress_.earn(kSpinPay);
     // The spin day and the coins it paid go out together.
     save_purchase();
     update_counters();
@@ -162,7 +162,7 @@ void Main::rewardedVideo_load() {
             ad->show([] {}, [ad] {},
                      guard([this](const std::string& type, int amount) {
                          platform::log_info("ads: reward " + type + " " + std::to_string(amount));
-                         progress_.coinPoint += kRewardPay;
+                         progress_.earn(kRewardPay);
                          Updatefun();
                      }));
         }),

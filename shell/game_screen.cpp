@@ -69,7 +69,7 @@ void Main::errorHandler(const std::string& error) {
     // A level that cannot be shown costs nothing: a price paid to open it on
     // this entry is given back, and the player is back on the level select.
     if (paid_on_entry_ > 0) {
-        progress_.coinPoint += paid_on_entry_;
+        progress_.earn(paid_on_entry_);
         progress_.levelopen[static_cast<std::size_t>(lev_)] = false;
         paid_on_entry_ = 0;
         save_purchase();

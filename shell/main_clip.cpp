@@ -28,6 +28,8 @@ Main::Main(MainConfig c)
     // Built before the first frame: the back key is the host's to forward from
     // now on; saved progress is read once; input is the one pointer.
     progress_.read(*cfg_.store);
+    saves_failing_ = !cfg_.store->saves_kept();
+    if (saves_failing_) platform::log_error("save: progress of this run is not being kept; the player is told");
     today_ = svc_.date->day_of_month();
     lev_ = 21;
 }
@@ -106,6 +108,12 @@ void Main::build() {
         b->hand_cursor = true;
         click(b, "check_reward", [this] { check_reward(); });
         return r;
+    });
+    // Main page and level select: drawn over the screen, under its panels.
+    span(2, 3, [this] {
+        auto n = save_notice(save_notice_text());
+        n->visible = saves_failing_;
+        return n;
     });
     // Game screen: the container, the loading animation, the bar and its panels.
     span(4, 4, [] { return level_container(); });
@@ -324,19 +332,41 @@ void Main::activate() {
 
 void Main::storeobject() {
     progress_.write_balance(*cfg_.store);
-    if (!cfg_.store->flush()) platform::log_error("save: the balance was not written; it goes out with the next save");
+    flush_store();
 }
 
 void Main::storeobject1() {
     progress_.write_progress(*cfg_.store);
-    if (!cfg_.store->flush()) platform::log_error("save: progress was not written; it goes out with the next save");
+    flush_store();
 }
 
 void Main::save_purchase() {
     progress_.write_balance(*cfg_.store);
     progress_.write_progress(*cfg_.store);
-    if (!cfg_.store->flush())
-        platform::log_error("save: a purchase was not written; it goes out with the next save");
+    flush_store();
+}
+
+// The store logs each failed save with its cause; the player is told once,
+// when saves start failing, and the notice goes when one succeeds again.
+void Main::flush_store() {
+    bool ok = cfg_.store->flush();
+    if (ok != saves_failing_) return;
+    saves_failing_ = !ok;
+    if (ok) platform::log_info("save: progress is being kept again");
+    else platform::log_error("save: progress is not being kept; the player is told");
+    show_save_notice();
+}
+
+std::string Main::save_notice_text() const {
+    if (cfg_.store->held_by_another_copy()) return "The game is open twice: progress in this copy is not saved";
+    return "Progress cannot be saved right now: it is not being kept";
+}
+
+void Main::show_save_notice() {
+    auto n = find("savenotice");
+    if (!n) return;
+    n->visible = saves_failing_;
+    set_text("savenotice.text", save_notice_text());
 }
 
 void Main::open_address(const std::string& url, const std::string& what) {

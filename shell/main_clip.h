@@ -95,6 +95,9 @@ private:
     void storeobject();
     void storeobject1();
     void save_purchase();  // balance and what it bought, in one flush
+    void flush_store();
+    std::string save_notice_text() const;
+    void show_save_notice();
 
     // --- main page, more games ---
     void main_page_entry();
@@ -188,6 +191,7 @@ private:
     bool completion_recorded_ = false;  // for the current load
     int paid_on_entry_ = 0;             // coins paid to open the level entered, refunded if it cannot load
     bool deactivated_ = false;
+    bool saves_failing_ = false;  // progress is not being kept; the player has been told
 
     int hint_box_frame_ = 0;  // the hint the open hint box sells
     std::shared_ptr<platform::Interstitial> _interstitial;

@@ -111,12 +111,16 @@ void read_int(const platform::KeyValueStore& s, const std::string& key, std::int
     out = *i;
 }
 
-constexpr std::int64_t kMaxCoins = 1'000'000'000;
-
 }  // namespace
 
 void Progress::read(const platform::KeyValueStore& s) {
-    read_int(s, "coinPoint", coinPoint, 0, kMaxCoins);
+    read_int(s, "coinPoint", coinPoint, 0, INT64_MAX);
+    if (coinPoint > kMaxCoins) {
+        // Over the cap is still the player's balance, not damage: keep the most it may hold.
+        platform::log_warn("save: key \"coinPoint\" holds " + std::to_string(coinPoint) + ", more than the " +
+                           std::to_string(kMaxCoins) + " a balance holds; read as " + std::to_string(kMaxCoins));
+        coinPoint = kMaxCoins;
+    }
     read_int(s, "mycoinvar", mycoinvar, INT64_MIN, INT64_MAX);
     read_bool(s, "rating_check", rating_check);
     if (auto v = s.get("hintarr")) {

@@ -19,6 +19,9 @@ namespace shell {
 
 constexpr int kLevels = 30;
 constexpr int kStartCoins = 10;
+// The most coins a balance holds: earning stops there, and a larger stored
+// balance reads as this.
+constexpr std::int64_t kMaxCoins = 1'000'000'000;
 
 // Paid hints: for each level 1..30, the hint-panel frames paid for.
 class HintTable {
@@ -53,6 +56,9 @@ struct Progress {
 
     Progress();
     static bool open_at_start(int level) { return (level >= 1 && level <= 15) || level == 21; }
+
+    // Adds earned coins, up to kMaxCoins.
+    void earn(std::int64_t coins) { coinPoint = coins >= kMaxCoins - coinPoint ? kMaxCoins : coinPoint + coins; }
 
     void read(const platform::KeyValueStore& store);
     // The balance keys: mycoinvar, coinPoint, rating_check.

@@ -391,6 +391,15 @@ DisplayPtr ad_loading_panel() {
     return p;
 }
 
+DisplayPtr save_notice(const std::string& s) {
+    auto n = box("savenotice", 10, 436, 700, 36, 0x7A1F1F, Shape::round_rect);
+    n->visible = false;
+    n->mouse_enabled = false;
+    n->mouse_children = false;
+    put(n, text("text", 0, 7, 700, 22, s, 17, kWhite));
+    return n;
+}
+
 DisplayPtr network_notice() {
     auto n = box("netcheck", 130, 160, 540, 160, 0x7A1F1F, Shape::round_rect);
     n->visible = false;

@@ -1,9 +1,14 @@
 #include "shell/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include "platform/log.h"
@@ -66,9 +71,10 @@ private:
     int rc_ = SQLITE_ERROR;
 };
 
-bool exec(sqlite3* db, const char* sql, std::string& err) {
+bool exec(sqlite3* db, const char* sql, std::string& err, int* code = nullptr) {
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (code) *code = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
     if (rc != SQLITE_OK) {
         err = msg ? msg : sqlite3_errstr(rc);
         sqlite3_free(msg);
@@ -77,134 +83,43 @@ bool exec(sqlite3* db, const char* sql, std::string& err) {
     return true;
 }
 
-}  // namespace
+using Verdict = SqliteStore::Verdict;
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& folder, const std::string& name) {
-    std::unique_ptr<SqliteStore> s(new SqliteStore());
-    s->file_ = folder / (name + ".sqlite");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
-    bool readable = s->open_file() && s->load_rows();
-    if (readable && s->healthy()) return s;
-    if (s->in_use_) {
-        // Locked is not damaged: another running copy holds the file. Leave it
-        // as it is; this run keeps nothing rather than write over that copy.
-        s->close();
-        platform::log_error("save: the store " + path_for_log(s->file_) +
-                            " is in use by another copy of the game; progress of this run will not be kept");
-        return s;
+// Only what says the file itself is broken counts as damage; a refusal of
+// the system (permission, descriptors, I/O, a lock) says nothing of the file.
+Verdict verdict_of(int code) {
+    switch (code & 0xff) {
+        case SQLITE_OK: return Verdict::ok;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_MISMATCH: return Verdict::damaged;
+        default: return Verdict::unavailable;
     }
-    // A damaged file may still give up its rows; writing into it would damage
-    // it further, so what it gave is carried into a fresh store instead.
-    std::map<std::string, platform::StoreValue> salvaged;
-    if (readable) salvaged = std::move(s->stored_);
-    s->close();
-    if (std::filesystem::exists(s->file_, ec)) {
-        // Keep the damaged file for the player or a bug report; start afresh.
-        std::filesystem::path aside = s->file_;
-        aside += ".damaged";
-        for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-            aside = s->file_;
-            aside += ".damaged-" + std::to_string(n);
-        }
-        std::filesystem::rename(s->file_, aside, ec);
-        if (ec) {
-            platform::log_error("save: cannot move the damaged store " + path_for_log(s->file_) + " aside: " + ec.message());
-        } else {
-            s->moved_aside_ = aside;
-            platform::log_error("save: the store " + path_for_log(s->file_) + " could not be read; moved aside to " +
-                                path_for_log(aside) + ", starting fresh");
-            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-                std::filesystem::path j = s->file_;
-                j += suffix;
-                if (std::filesystem::exists(j, ec)) {
-                    std::filesystem::path ja = aside;
-                    ja += suffix;
-                    std::filesystem::rename(j, ja, ec);
-                }
-            }
-        }
-    }
-    s->stored_.clear();
-    if (!(s->open_file() && s->load_rows())) {
-        s->close();
-        platform::log_error("save: cannot create a store at " + path_for_log(s->file_) +
-                            "; progress of this run will not be kept");
-    }
-    if (!salvaged.empty()) {
-        platform::log_info("save: " + std::to_string(salvaged.size()) +
-                           " values read from the damaged store are kept and go out with the next save");
-        for (auto& [k, v] : salvaged) s->pending_.emplace(k, std::move(v));
-        s->flush();  // at once: a run that ends before its first save must not lose them
-    }
-    return s;
 }
 
-void SqliteStore::note_busy() {
-    int rc = db_ ? sqlite3_errcode(db_) : SQLITE_OK;
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) in_use_ = true;
+void (*g_file_step)() = nullptr;
+
+void file_step() {
+    if (g_file_step) g_file_step();
 }
 
-bool SqliteStore::healthy() {
-    Statement st(db_, "PRAGMA quick_check;");
-    std::string verdict = "no answer";
-    int step = st.ok() ? sqlite3_step(st.get()) : SQLITE_ERROR;
-    if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
-        in_use_ = true;
-        return false;
-    }
-    if (step == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st.get(), 0);
-        verdict = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    if (verdict == "ok") return true;
-    std::string first = verdict.substr(0, std::min(verdict.find('\n', verdict.find('\n') + 1), std::size_t{160}));
-    for (char& c : first)
-        if (c == '\n') c = ' ';
-    platform::log_error("save: the store " + path_for_log(file_) + " is damaged (" + first + ")");
-    return false;
+std::string text_of(sqlite3_stmt* st, int col) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
 }
 
-SqliteStore::~SqliteStore() { close(); }
-
-void SqliteStore::close() {
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-}
-
-bool SqliteStore::open_file() {
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        platform::log_error("save: cannot open " + path_for_log(file_) + ": " + sqlite3_errstr(rc));
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    std::string err;
-    if (!exec(db_, "PRAGMA synchronous=FULL;", err) ||
-        !exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);", err)) {
-        note_busy();
-        platform::log_error("save: " + path_for_log(file_) + ": " + err);
-        return false;
-    }
-    return true;
-}
-
-bool SqliteStore::load_rows() {
-    Statement st(db_, "SELECT key, kind, value FROM kv;");
+// Every row of `kv`; rows that do not read are logged and left out.
+Verdict read_rows(sqlite3* db, const std::filesystem::path& file, SqliteStore::Rows& rows, std::string& why) {
+    Statement st(db, "SELECT key, kind, value FROM kv;");
     if (!st.ok()) {
-        note_busy();
-        platform::log_error("save: " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
-        return false;
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
     }
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        auto text = [&](int col) {
-            const unsigned char* t = sqlite3_column_text(st.get(), col);
-            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-        };
-        std::string key = text(0);
-        std::string kind = text(1);
+        std::string key = text_of(st.get(), 0);
+        std::string kind = text_of(st.get(), 1);
         int type = sqlite3_column_type(st.get(), 2);
         if (type == SQLITE_NULL) continue;  // a stored null reads as absent
         bool good = true;
@@ -218,27 +133,318 @@ bool SqliteStore::load_rows() {
         } else if (kind == "real" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             v = sqlite3_column_double(st.get(), 2);
         } else if (kind == "text" && type == SQLITE_TEXT) {
-            v = text(2);
+            v = text_of(st.get(), 2);
         } else if (kind == "ints" && type == SQLITE_TEXT) {
             std::vector<std::int64_t> ints;
-            good = split_ints(text(2), ints);
+            good = split_ints(text_of(st.get(), 2), ints);
             v = std::move(ints);
         } else {
             good = false;
         }
         if (!good) {
-            platform::log_warn("save: key \"" + key + "\" holds a value of kind \"" + kind +
+            platform::log_warn("save: " + path_for_log(file) + ": key \"" + key + "\" holds a value of kind \"" + kind +
                                "\" that does not read; it is taken as absent");
             continue;
         }
-        stored_[key] = std::move(v);
+        rows[key] = std::move(v);
     }
     if (rc != SQLITE_DONE) {
-        note_busy();
-        platform::log_error("save: reading " + path_for_log(file_) + ": " + sqlite3_errmsg(db_));
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
+    }
+    return Verdict::ok;
+}
+
+// The table must be the one the store writes: a table keyed by `key`, so
+// that a save replaces a value instead of adding a second row for it.
+Verdict check_schema(sqlite3* db, std::string& why) {
+    Statement master(db, "SELECT type FROM sqlite_master WHERE name = 'kv';");
+    if (!master.ok()) {
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
+    }
+    int rc = sqlite3_step(master.get());
+    if (rc == SQLITE_DONE) {
+        int code = SQLITE_OK;
+        if (exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);", why, &code))
+            return Verdict::ok;
+        return verdict_of(code);
+    }
+    if (rc != SQLITE_ROW) {
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
+    }
+    if (text_of(master.get(), 0) != "table") {
+        why = "kv is a " + text_of(master.get(), 0) + ", not a table";
+        return Verdict::damaged;
+    }
+    Statement cols(db, "SELECT name, pk FROM pragma_table_info('kv');");
+    if (!cols.ok()) {
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
+    }
+    std::map<std::string, int> pk;
+    while ((rc = sqlite3_step(cols.get())) == SQLITE_ROW) pk[text_of(cols.get(), 0)] = sqlite3_column_int(cols.get(), 1);
+    if (rc != SQLITE_DONE) {
+        why = sqlite3_errmsg(db);
+        return verdict_of(sqlite3_extended_errcode(db));
+    }
+    if (pk.size() != 3 || !pk.count("key") || !pk.count("kind") || !pk.count("value")) {
+        why = "kv does not have the columns key, kind and value";
+        return Verdict::damaged;
+    }
+    if (pk["key"] != 1 || pk["kind"] != 0 || pk["value"] != 0) {
+        why = "kv is not keyed by its key alone";
+        return Verdict::damaged;
+    }
+    return Verdict::ok;
+}
+
+// The full check: a quick check misses an index that disagrees with its table.
+Verdict check_integrity(sqlite3* db, std::string& why) {
+    Statement st(db, "PRAGMA integrity_check;");
+    int step = st.ok() ? sqlite3_step(st.get()) : SQLITE_ERROR;
+    if (step != SQLITE_ROW) {
+        why = sqlite3_errmsg(db);
+        Verdict v = verdict_of(sqlite3_extended_errcode(db));
+        return v == Verdict::ok ? Verdict::unavailable : v;
+    }
+    std::string verdict = text_of(st.get(), 0);
+    if (verdict == "ok") return Verdict::ok;
+    why = verdict.substr(0, std::min(verdict.find('\n', verdict.find('\n') + 1), std::size_t{160}));
+    for (char& c : why)
+        if (c == '\n') c = ' ';
+    return Verdict::damaged;
+}
+
+sqlite3* open_db(const std::filesystem::path& file, int flags, int& code) {
+    sqlite3* db = nullptr;
+    code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        code = db ? sqlite3_extended_errcode(db) : code;
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& p, const std::string& suffix) {
+    std::filesystem::path q = p;
+    q += suffix;
+    return q;
+}
+
+// The files moved aside so far, oldest first: "<file>.damaged", then "-2", "-3", ...
+std::vector<std::filesystem::path> asides(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        auto p = with_suffix(file, n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
+        if (!std::filesystem::exists(p, ec)) return out;
+        out.push_back(p);
+    }
+}
+
+}  // namespace
+
+void SqliteStore::set_file_step_hook(void (*hook)()) { g_file_step = hook; }
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& folder, const std::string& name) {
+    std::unique_ptr<SqliteStore> s(new SqliteStore());
+    s->file_ = folder / (name + ".sqlite");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
+    switch (s->take_lock()) {
+        case Lock::held: s->start(); break;
+        case Lock::elsewhere:
+            s->in_use_ = true;
+            s->read_without_writing();
+            platform::log_error("save: the store " + path_for_log(s->file_) +
+                                " is in use by another copy of the game; this copy shows the progress saved so far "
+                                "and keeps nothing of its own");
+            break;
+        case Lock::unavailable:
+            s->read_without_writing();
+            platform::log_error("save: the store " + path_for_log(s->file_) +
+                                " cannot be written for now; it is left as it is and progress of this run is not "
+                                "kept until it can be");
+            break;
+    }
+    return s;
+}
+
+SqliteStore::Lock SqliteStore::take_lock() {
+    auto path = with_suffix(file_, ".lock");
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // locking needs no write access
+    if (fd < 0) {
+        platform::log_error("save: cannot open " + path_for_log(path) + ": " + std::strerror(errno));
+        return Lock::unavailable;
+    }
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return Lock::elsewhere;
+        platform::log_error("save: cannot lock " + path_for_log(path) + ": " + std::strerror(err));
+        return Lock::unavailable;
+    }
+    lock_fd_ = fd;
+    return Lock::held;
+}
+
+// Without the lock nothing may write, not even SQLite rolling back a journal:
+// what the file holds is read as it stands, when it reads.
+void SqliteStore::read_without_writing() {
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+    int code = SQLITE_OK;
+    sqlite3* db = open_db(file_, SQLITE_OPEN_READONLY, code);
+    std::string why;
+    Rows rows;
+    if (db && read_rows(db, file_, rows, why) == Verdict::ok) stored_ = std::move(rows);
+    else platform::log_warn("save: cannot read " + path_for_log(file_) + ": " + (db ? why : sqlite3_errstr(code)));
+    sqlite3_close(db);
+}
+
+SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
+    int code = SQLITE_OK;
+    db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
+    std::string why;
+    Verdict v = Verdict::ok;
+    if (!db_) {
+        why = sqlite3_errstr(code);
+        v = verdict_of(code);
+    }
+    if (v == Verdict::ok && !exec(db_, "PRAGMA synchronous=FULL;", why, &code)) v = verdict_of(code);
+    if (v == Verdict::ok) v = check_schema(db_, why);
+    // Rows first, so that a damaged file still gives what it holds.
+    if (v == Verdict::ok || v == Verdict::damaged) {
+        std::string unread;
+        Verdict r = read_rows(db_, file_, rows, unread);
+        if (v == Verdict::ok && r != Verdict::ok) {
+            v = r;
+            why = unread;
+        }
+    }
+    if (v == Verdict::ok) v = check_integrity(db_, why);
+    if (v == Verdict::damaged) platform::log_error("save: the store " + path_for_log(file_) + " is damaged (" + why + ")");
+    else if (v == Verdict::unavailable) platform::log_error("save: cannot open " + path_for_log(file_) + ": " + why);
+    return v;
+}
+
+void SqliteStore::start() {
+    // SQLite takes an empty file for a new store, but the game never leaves
+    // one: something cut it short or emptied it. There is nothing to move
+    // aside; what an earlier damaged store gave is looked for below.
+    std::error_code ec;
+    if (std::filesystem::exists(file_, ec) && std::filesystem::file_size(file_, ec) == 0 && !ec)
+        platform::log_error("save: the store " + path_for_log(file_) + " is damaged (an empty file); starting fresh");
+    Rows rows;
+    Verdict v = open_file(rows);
+    if (v == Verdict::ok) {
+        stored_ = std::move(rows);
+        if (stored_.empty()) carry_over_from_aside();
+        return;
+    }
+    close();
+    if (v == Verdict::unavailable) {
+        // Not damage: the file is kept as it is and each flush tries again.
+        read_without_writing();
+        platform::log_error("save: the store " + path_for_log(file_) +
+                            " is left as it is; progress of this run is not kept until it can be written");
+        return;
+    }
+    // A damaged file may still give up its rows; writing into it would damage
+    // it further, so what it gave is carried into a fresh store instead.
+    if (!move_aside()) {
+        damaged_in_place_ = true;
+        stored_ = std::move(rows);
+        return;
+    }
+    Rows fresh;
+    if (open_file(fresh) != Verdict::ok) {
+        close();
+        platform::log_error("save: cannot create a store at " + path_for_log(file_) +
+                            "; progress of this run is not kept until it can be");
+    }
+    if (!rows.empty()) {
+        platform::log_info("save: " + std::to_string(rows.size()) +
+                           " values read from the damaged store are kept and go out with the next save");
+        for (auto& [k, v] : rows) pending_.emplace(k, std::move(v));
+        flush();  // at once: a run that ends before its first save must not lose them
+    }
+}
+
+bool SqliteStore::move_aside() {
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return true;
+    auto taken = asides(file_);
+    std::filesystem::path aside =
+        with_suffix(file_, taken.empty() ? ".damaged" : ".damaged-" + std::to_string(taken.size() + 1));
+    // The journal first: left behind, it would be played into the fresh store.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        auto j = with_suffix(file_, suffix);
+        if (!std::filesystem::exists(j, ec)) continue;
+        file_step();
+        std::filesystem::rename(j, with_suffix(aside, suffix), ec);
+        if (ec) {
+            platform::log_error("save: cannot move " + path_for_log(j) + " aside: " + ec.message() +
+                                "; the damaged store is left in place and progress of this run is not kept");
+            return false;
+        }
+    }
+    file_step();
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        platform::log_error("save: cannot move the damaged store " + path_for_log(file_) + " aside: " + ec.message() +
+                            "; progress of this run is not kept");
         return false;
     }
+    moved_aside_ = aside;
+    platform::log_error("save: the store " + path_for_log(file_) + " could not be read; moved aside to " +
+                        path_for_log(aside) + ", starting fresh");
     return true;
+}
+
+// An empty store beside a file moved aside: the start that moved it was cut
+// short (killed, or the disk full) before the rows it gave were saved.
+void SqliteStore::carry_over_from_aside() {
+    auto taken = asides(file_);
+    Rows rows;
+    std::filesystem::path newest;
+    // The newest that gives anything: a file moved aside later may hold nothing.
+    for (auto it = taken.rbegin(); it != taken.rend() && rows.empty(); ++it) {
+        int code = SQLITE_OK;
+        newest = *it;
+        sqlite3* db = open_db(newest, SQLITE_OPEN_READONLY, code);
+        std::string why;
+        if (db) read_rows(db, newest, rows, why);
+        sqlite3_close(db);
+    }
+    if (rows.empty()) return;
+    platform::log_warn("save: the store " + path_for_log(file_) + " holds nothing; " + std::to_string(rows.size()) +
+                       " values are carried over from the damaged store " + path_for_log(newest));
+    for (auto& [k, v] : rows) pending_.emplace(k, std::move(v));
+    flush();
+}
+
+bool SqliteStore::saves_kept() const {
+    return db_ && !in_use_ && !late_file_refused_ && !damaged_in_place_ && last_flush_ok_;
+}
+
+SqliteStore::~SqliteStore() {
+    close();
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+void SqliteStore::close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 std::optional<StoreValue> SqliteStore::get(const std::string& key) const {
@@ -265,22 +471,38 @@ bool SqliteStore::flush() {
     int fail_at = fail_at_;
     fail_at_ = 0;
     if (pending_.empty()) return true;
+    last_flush_ok_ = false;
+    if (in_use_) {
+        if (!in_use_logged_)
+            platform::log_error("save: not written: another copy of the game holds " + path_for_log(file_));
+        in_use_logged_ = true;
+        return false;
+    }
+    if (late_file_refused_ || damaged_in_place_) return false;
     if (!db_) {
-        if (late_file_refused_) return false;
         // The folder may have become writable since (storage mounted, space freed): try again.
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
-        if (!(open_file() && load_rows())) {
+        if (lock_fd_ < 0) {
+            Lock l = take_lock();
+            if (l == Lock::elsewhere) {
+                in_use_ = in_use_logged_ = true;
+                platform::log_error("save: another copy of the game now holds " + path_for_log(file_) +
+                                    "; this run is not saved");
+            }
+            if (l != Lock::held) return false;
+        }
+        Rows now;
+        if (open_file(now) != Verdict::ok) {
             close();
             platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
                                 " values kept for the next save");
             return false;
         }
-        if (!stored_.empty()) {
-            // Saved progress arrived after the start (storage mounted late): this
-            // run began from the defaults, so writing would wipe it.
+        if (now != stored_) {
+            // Other progress arrived after the start (storage mounted late, or
+            // another copy saved meanwhile): writing would wipe it.
             close();
-            stored_.clear();
             late_file_refused_ = true;
             platform::log_error("save: the store " + path_for_log(file_) +
                                 " holds progress this run did not start from; it is left as it is and this "
@@ -336,6 +558,7 @@ bool SqliteStore::flush() {
     }
     for (auto& [k, v] : pending_) stored_[k] = std::move(v);
     pending_.clear();
+    last_flush_ok_ = true;
     return true;
 }
 

@@ -4,12 +4,22 @@
 // last one in a single transaction, so a crash at any moment leaves either
 // the old or the new state on disk.
 //
-// Damage never stops the game: a file that cannot be opened as a store, or
-// that fails SQLite's quick check, is moved aside (kept, renamed
-// "<file>.damaged", "<file>.damaged-2", ...) and a fresh store starts, with a
-// log line; the rows a damaged file still gave are kept for the fresh one. A
-// row of an unknown kind or with a value that does not parse reads as absent,
-// with a log line.
+// One copy of the game at a time: the first copy holds an exclusive lock on
+// "<file>.lock" for its whole run. A second copy reads what was saved so far
+// and writes nothing (each save would put its own memory over the first
+// copy's progress).
+//
+// Damage never stops the game. Only a file that is truly damaged (not a
+// database, failing SQLite's integrity check, a 0-byte file, or a `kv` table
+// of another shape) is moved aside (kept, renamed "<file>.damaged",
+// "<file>.damaged-2", ...): the rows it still gave go into a fresh store at
+// once. A store that holds nothing beside a file moved aside carries that
+// file's rows over, so a start cut short while moving aside (a kill, a full
+// disk) loses nothing. A file that cannot be opened for any other reason (no
+// permission, no file descriptor left, an I/O error, locked) is left as it
+// is: the run goes on without saving and each flush tries again. A row of an
+// unknown kind or with a value that does not parse reads as absent, with a
+// log line.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,10 +34,11 @@ namespace shell {
 class SqliteStore : public platform::KeyValueStore {
 public:
     // Opens or creates the store "name" in `folder` (created if missing).
-    // Never null: a store that cannot be opened at all runs in memory; each
-    // flush tries to open it again and fails (logged) until it can, then
-    // writes everything set so far, unless the file then holds saved progress
-    // (which this run never read): that is left alone.
+    // Never null: a store that cannot be opened for writing runs in memory,
+    // starting from what could be read; each flush tries to open it again and
+    // fails (logged) until it can, then writes everything set so far, unless
+    // the file then holds other progress than this run started from: that is
+    // left alone.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& folder, const std::string& name);
     ~SqliteStore() override;
 
@@ -35,6 +46,8 @@ public:
     void set(const std::string& key, platform::StoreValue value) override { pending_[key] = std::move(value); }
     bool flush() override;
     std::vector<std::string> keys() const override;
+    bool saves_kept() const override;
+    bool held_by_another_copy() const override { return in_use_; }
 
     // What the last successful flushes wrote (pending values not included).
     std::optional<platform::StoreValue> flushed(const std::string& key) const;
@@ -43,23 +56,36 @@ public:
     const std::filesystem::path& moved_aside() const { return moved_aside_; }
     // Tests: the n-th row written by the next flush fails (1 = the first).
     void fail_row_of_next_flush(int n) { fail_at_ = n; }
+    // Tests: called just before each file step the store takes outside the
+    // database (moving a damaged file aside), so a kill can land there too.
+    static void set_file_step_hook(void (*hook)());
+
+    using Rows = std::map<std::string, platform::StoreValue>;
+    enum class Verdict { ok, damaged, unavailable };
 
 private:
     SqliteStore() = default;
-    bool open_file();
-    bool load_rows();
-    bool healthy();  // SQLite's quick check of the open file
+    enum class Lock { held, elsewhere, unavailable };
+    Lock take_lock();
+    Verdict open_file(Rows& rows);
+    void read_without_writing();
+    void start();
+    bool move_aside();
+    void carry_over_from_aside();
     void close();
 
     sqlite3* db_ = nullptr;
+    int lock_fd_ = -1;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;
-    bool in_use_ = false;  // another copy of the game holds the file locked
-    void note_busy();
-    std::map<std::string, platform::StoreValue> stored_;
-    std::map<std::string, platform::StoreValue> pending_;
+    bool in_use_ = false;  // another copy of the game holds the store
+    bool in_use_logged_ = false;
+    Rows stored_;
+    Rows pending_;
     int fail_at_ = 0;
-    bool late_file_refused_ = false;  // the file appeared after the start already holding progress
+    bool last_flush_ok_ = true;
+    bool late_file_refused_ = false;  // the file came to hold progress this run did not start from
+    bool damaged_in_place_ = false;   // damaged and could not be moved aside: never written into
 };
 
 }  // namespace shell

@@ -57,7 +57,7 @@ TEST(Coins, APurchaseIsOneSaveSoAFailedWriteTakesNoCoinsWithoutTheLevel) {
     r.store->fail_row_of_next_flush(40);  // somewhere in the middle of the purchase's rows
     r.enter(16);
     EXPECT_EQ(r.main->screen(), "game");  // the player still plays the level
-    EXPECT_TRUE(r.logged("a purchase was not written"));
+    EXPECT_TRUE(r.logged("progress is not being kept"));
     {
         auto disk = shell::SqliteStore::open(r.dir, "room1");
         EXPECT_EQ(disk->get("coinPoint"), platform::StoreValue(std::int64_t{50}));

@@ -118,23 +118,50 @@ TEST_F(StoreTest, TheTraceShowsTheHomeFolderAsATildeNotTheAccountName) {
     else unsetenv("HOME");
 }
 
-TEST_F(StoreTest, AStoreLockedByAnotherCopyIsLeftAloneNotMovedAside) {
+TEST_F(StoreTest, ASecondCopyReadsTheSavedProgressAndWritesNothing) {
+    auto first = SqliteStore::open(dir, "room1");
+    first->set("coinPoint", std::int64_t{70});
+    ASSERT_TRUE(first->flush());
+    EXPECT_FALSE(first->held_by_another_copy());
+    auto second = SqliteStore::open(dir, "room1");
+    EXPECT_TRUE(second->held_by_another_copy());
+    EXPECT_FALSE(second->saves_kept());
+    EXPECT_TRUE(logged("in use by another copy"));
+    EXPECT_EQ(second->get("coinPoint"), StoreValue(std::int64_t{70}));
+    // Each copy saves every key of its own memory: the second must not put its
+    // stale balance over what the first copy saves meanwhile.
+    first->set("coinPoint", std::int64_t{20});
+    ASSERT_TRUE(first->flush());
+    second->set("coinPoint", std::int64_t{70});
+    EXPECT_FALSE(second->flush());
+    EXPECT_TRUE(first->saves_kept());
+    second.reset();
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir / "room1.sqlite.damaged"));
+    // The lock goes with the copy that held it.
+    auto next = SqliteStore::open(dir, "room1");
+    EXPECT_FALSE(next->held_by_another_copy());
+    EXPECT_EQ(next->get("coinPoint"), StoreValue(std::int64_t{20}));
+}
+
+TEST_F(StoreTest, AStoreLockedByAnotherProgramIsLeftAloneNotMovedAside) {
     {
         auto first = SqliteStore::open(dir, "room1");
         first->set("coinPoint", std::int64_t{70});
         ASSERT_TRUE(first->flush());
     }
-    // Another running copy holds the file locked while this one starts.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "room1.sqlite").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
     auto s = SqliteStore::open(dir, "room1");
     EXPECT_TRUE(s->moved_aside().empty());
-    EXPECT_TRUE(logged("in use by another copy"));
+    EXPECT_FALSE(s->saves_kept());
+    EXPECT_TRUE(logged("left as it is"));
     s->set("coinPoint", std::int64_t{10});
     EXPECT_FALSE(s->flush());
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    s.reset();
     EXPECT_FALSE(std::filesystem::exists(dir / "room1.sqlite.damaged"));
     auto disk = SqliteStore::open(dir, "room1");
     EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{70}));
@@ -184,6 +211,95 @@ TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
     auto other = SqliteStore::open(dir, "room1");
     EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{0}));
     EXPECT_EQ(other->get("levelopen_16"), StoreValue(true));
+}
+
+// --- two copies, failed saves, the balance cap, on the running app ---
+
+TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
+    Rig a;
+    a.seed("coinPoint", std::int64_t{200});
+    a.start();
+    Rig b;  // a second window on the same store
+    b.store.reset();
+    b.dir = a.dir;
+    b.store = SqliteStore::open(b.dir, "room1");
+    b.start();
+    EXPECT_EQ(b.coins(), 200);  // it shows the progress saved so far
+    EXPECT_TRUE(b.logged("in use by another copy"));
+    b.to_main_page();
+    EXPECT_TRUE(b.find("savenotice")->visible);  // from the first screen on
+    b.tap("play_btnm");
+    b.wait(10);
+    ASSERT_TRUE(b.find("savenotice")->visible);
+    EXPECT_NE(b.text("savenotice.text").find("not saved"), std::string::npos);
+    a.to_level_select();
+    EXPECT_FALSE(a.find("savenotice")->visible);
+    // Each buys a level; before, the second copy's save put its own balance
+    // and levels over the first's purchase.
+    a.enter(17);
+    b.enter(16);
+    EXPECT_EQ(b.main->screen(), "game");  // the second copy still plays
+    b.stop();
+    b.store.reset();
+    a.stop();
+    a.store.reset();
+    auto disk = SqliteStore::open(a.dir, "room1");
+    EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{150}));
+    EXPECT_EQ(disk->get("levelopen_17"), StoreValue(true));
+    EXPECT_EQ(disk->get("levelopen_16"), StoreValue(false));
+}
+
+TEST(FailedSaves, TellThePlayerOnceUntilASaveGoesThroughAgain) {
+    Rig r;
+    r.start();
+    r.to_level_select();
+    EXPECT_FALSE(r.find("savenotice")->visible);
+    auto close_offers = [&r](int fail_row) {
+        r.tap("earn_bt");
+        r.store->fail_row_of_next_flush(fail_row);
+        r.tap("purchasepanel.close_bt");  // closing the panel saves the balance
+    };
+    auto told = [&r] { return std::count_if(r.log.begin(), r.log.end(), [](const std::string& l) {
+                           return l.find("not being kept; the player is told") != std::string::npos;
+                       }); };
+    close_offers(1);
+    ASSERT_TRUE(r.find("savenotice")->visible);
+    EXPECT_NE(r.text("savenotice.text").find("not being kept"), std::string::npos);
+    close_offers(1);
+    close_offers(1);
+    EXPECT_EQ(told(), 1);
+    // The notice is a line along the bottom: it takes no taps and covers no control.
+    EXPECT_FALSE(r.find("savenotice")->mouse_enabled);
+    for (const char* control : {"earn_bt", "nextlevel", "comm1.commonlevel1.S4", "totmc"}) {
+        auto n = r.find("savenotice")->stage_bounds(), c = r.find(control)->stage_bounds();
+        EXPECT_FALSE(n.intersects(c)) << control;
+    }
+    r.tap("nextlevel");  // still reachable
+    close_offers(0);
+    EXPECT_FALSE(r.find("savenotice")->visible);
+    EXPECT_TRUE(r.logged("being kept again"));
+}
+
+TEST(BalanceCap, EarningStopsAtTheCapAndAStoredBalanceOverItIsKept) {
+    Rig r;
+    r.svc.day = 5;
+    r.seed("coinPoint", shell::kMaxCoins - 5);
+    r.start();
+    r.to_level_select();
+    r.tap("earn_bt");
+    r.tap("purchasepanel.mc1");
+    r.tap("spinPanel.spinbt");
+    r.wait(1000);
+    EXPECT_EQ(r.coins(), shell::kMaxCoins);
+    EXPECT_EQ(r.saved_int("coinPoint"), shell::kMaxCoins);
+    // A balance saved over the cap by an earlier version reads as the cap,
+    // not as a new player's ten coins.
+    platform::MemoryStore m;
+    m.set("coinPoint", shell::kMaxCoins + 5);
+    m.flush();
+    Progress p;
+    p.read(m);
+    EXPECT_EQ(p.coinPoint, shell::kMaxCoins);
 }
 
 // --- reading progress ---
