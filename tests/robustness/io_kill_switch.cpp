@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "shell/sqlite_store.h"
+
 namespace robust {
 namespace {
 
@@ -12,6 +14,7 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 long g_kill_at = 0;
 long g_seen = 0;
+bool g_fail_reads = false;
 
 void step() {
     ++g_seen;
@@ -31,7 +34,10 @@ int x_close(sqlite3_file* f) {
     sqlite3_free(r);
     return rc;
 }
-int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return real_of(f)->pMethods->xRead(real_of(f), buf, n, off); }
+int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    if (g_fail_reads) return SQLITE_IOERR_READ;
+    return real_of(f)->pMethods->xRead(real_of(f), buf, n, off);
+}
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     step();
     return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
@@ -102,8 +108,11 @@ void install_io_kill_switch() {
     g_vfs.xAccess = v_access;
     g_vfs.xFullPathname = v_full;
     sqlite3_vfs_register(&g_vfs, 1);
+    shell::SqliteStore::set_file_step_hook(step);
 }
 
 long io_operations_seen() { return g_seen; }
+
+void fail_io_reads(bool on) { g_fail_reads = on; }
 
 }  // namespace robust
