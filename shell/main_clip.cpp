@@ -109,12 +109,16 @@ void Main::build() {
         click(b, "check_reward", [this] { check_reward(); });
         return r;
     });
-    // Main page and level select: drawn over the screen, under its panels.
-    span(2, 3, [this] {
-        auto n = save_notice(save_notice_text());
-        n->visible = saves_failing_;
-        return n;
-    });
+    // Main page and level select: drawn over the screen, under its panels,
+    // where the screen has no control (the banner takes the top right).
+    for (int frame : {2, 3}) {
+        span(frame, frame, [this, frame] {
+            auto [line1, line2] = save_notice_lines();
+            auto n = frame == 2 ? save_notice(10, 424, line1, line2) : save_notice(236, 4, line1, line2);
+            n->visible = saves_failing_;
+            return n;
+        });
+    }
     // Game screen: the container, the loading animation, the bar and its panels.
     span(4, 4, [] { return level_container(); });
     span(4, 4, [] { return loader_anim(); });
@@ -357,16 +361,18 @@ void Main::flush_store() {
     show_save_notice();
 }
 
-std::string Main::save_notice_text() const {
-    if (cfg_.store->held_by_another_copy()) return "The game is open twice: progress in this copy is not saved";
-    return "Progress cannot be saved right now: it is not being kept";
+std::pair<std::string, std::string> Main::save_notice_lines() const {
+    if (cfg_.store->held_by_another_copy()) return {"The game is open twice:", "this copy does not save"};
+    return {"Progress cannot be saved", "right now: it is not kept"};
 }
 
 void Main::show_save_notice() {
     auto n = find("savenotice");
     if (!n) return;
     n->visible = saves_failing_;
-    set_text("savenotice.text", save_notice_text());
+    auto [line1, line2] = save_notice_lines();
+    set_text("savenotice.text", line1);
+    set_text("savenotice.text2", line2);
 }
 
 void Main::open_address(const std::string& url, const std::string& what) {

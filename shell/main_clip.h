@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clip.h"
@@ -96,7 +97,7 @@ private:
     void storeobject1();
     void save_purchase();  // balance and what it bought, in one flush
     void flush_store();
-    std::string save_notice_text() const;
+    std::pair<std::string, std::string> save_notice_lines() const;
     void show_save_notice();
 
     // --- main page, more games ---

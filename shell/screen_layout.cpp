@@ -391,12 +391,13 @@ DisplayPtr ad_loading_panel() {
     return p;
 }
 
-DisplayPtr save_notice(const std::string& s) {
-    auto n = box("savenotice", 10, 436, 700, 36, 0x7A1F1F, Shape::round_rect);
+DisplayPtr save_notice(double x, double y, const std::string& line1, const std::string& line2) {
+    auto n = box("savenotice", x, y, 240, 44, 0x7A1F1F, Shape::round_rect);
     n->visible = false;
     n->mouse_enabled = false;
     n->mouse_children = false;
-    put(n, text("text", 0, 7, 700, 22, s, 17, kWhite));
+    put(n, text("text", 0, 3, 240, 19, line1, 14, kWhite));
+    put(n, text("text2", 0, 22, 240, 19, line2, 14, kWhite));
     return n;
 }
 

@@ -52,9 +52,9 @@ platform::DisplayPtr walkthrough_button();
 platform::DisplayPtr options_panel();
 platform::ClipPtr hint_panel(const HintBook& hints);
 platform::DisplayPtr confirm_box(const std::string& name, const std::string& title, const std::string& pay_caption);
-// Main page and level select: a strip along the bottom, below every control,
-// that says progress is not being kept; `text` is the reason.
-platform::DisplayPtr save_notice(const std::string& text);
+// Main page and level select: a small box that says progress is not being
+// kept, in two lines, at (x, y) where no control stands.
+platform::DisplayPtr save_notice(double x, double y, const std::string& line1, const std::string& line2);
 // Level select and game screen.
 platform::DisplayPtr offers_panel();
 platform::DisplayPtr spin_panel();

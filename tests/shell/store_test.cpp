@@ -231,7 +231,7 @@ TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
     b.tap("play_btnm");
     b.wait(10);
     ASSERT_TRUE(b.find("savenotice")->visible);
-    EXPECT_NE(b.text("savenotice.text").find("not saved"), std::string::npos);
+    EXPECT_EQ(b.text("savenotice.text") + " " + b.text("savenotice.text2"), "The game is open twice: this copy does not save");
     a.to_level_select();
     EXPECT_FALSE(a.find("savenotice")->visible);
     // Each buys a level; before, the second copy's save put its own balance
@@ -264,16 +264,17 @@ TEST(FailedSaves, TellThePlayerOnceUntilASaveGoesThroughAgain) {
                        }); };
     close_offers(1);
     ASSERT_TRUE(r.find("savenotice")->visible);
-    EXPECT_NE(r.text("savenotice.text").find("not being kept"), std::string::npos);
+    EXPECT_EQ(r.text("savenotice.text") + " " + r.text("savenotice.text2"), "Progress cannot be saved right now: it is not kept");
     close_offers(1);
     close_offers(1);
     EXPECT_EQ(told(), 1);
     // The notice is a line along the bottom: it takes no taps and covers no control.
     EXPECT_FALSE(r.find("savenotice")->mouse_enabled);
-    for (const char* control : {"earn_bt", "nextlevel", "comm1.commonlevel1.S4", "totmc"}) {
-        auto n = r.find("savenotice")->stage_bounds(), c = r.find(control)->stage_bounds();
-        EXPECT_FALSE(n.intersects(c)) << control;
-    }
+    auto notice = r.find("savenotice")->stage_bounds();
+    for (const char* control : {"earn_bt", "rewardmc.reward_btn", "nextlevel", "comm1.commonlevel1.S1",
+                                "comm1.commonlevel1.S2", "totmc", "levelBg.title"})
+        EXPECT_FALSE(notice.intersects(r.find(control)->stage_bounds())) << control;
+    EXPECT_FALSE(notice.intersects(platform::banner_area(800)));
     r.tap("nextlevel");  // still reachable
     close_offers(0);
     EXPECT_FALSE(r.find("savenotice")->visible);
