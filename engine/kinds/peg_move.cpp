@@ -36,8 +36,8 @@
 //
 // The loader works the start out from the layout as the set-up will, and
 // refuses a start where a piece stands on no cell or on two, where two pieces
-// share a cell, that is solved already, or that leaves some value with more
-// pieces than nodes.
+// share a cell, that is solved already, that leaves some value with more
+// pieces than nodes, or from which no moves lead to the solution.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -48,6 +48,8 @@
 #include "engine/game_ops.h"
 #include "engine/kind.h"
 #include "engine/reward_run.h"
+#include "engine/start_search.h"
+#include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/tween.h"
 
@@ -129,6 +131,45 @@ StartClaims work_out_start(const KindBuild& b, const PegData& d) {
     return claims;
 }
 
+// Whether some sequence of moves brings every piece where it belongs: a search
+// over the positions the moves reach. On a grid each piece is its own value;
+// on a graph pieces of one value are interchangeable.
+void check_solvable(const KindBuild& b, const PegData& d, const std::vector<int>& pos) {
+    const int m = static_cast<int>(d.cells.size()) - 1;
+    auto value = [&](int k) { return d.grid ? k : d.piece_value[k]; };
+    auto belongs = [&](int c, int v) { return d.grid ? d.target[v] == c : d.node_value[c] == v; };
+    Position at(m, 0);
+    for (int k = 1; k <= d.pieces; ++k) at[pos[k] - 1] = static_cast<char>(value(k));
+    auto dist = place_distances(d.neighbours);
+    SearchSpace space;
+    space.solved = [&](const Position& p) {
+        for (int c = 1; c <= m; ++c)
+            if (p[c - 1] && !belongs(c, p[c - 1])) return false;
+        return true;
+    };
+    space.moves = [&](const Position& p, std::vector<Position>& out) { step_moves(d.neighbours, p, out); };
+    space.estimate = [&](const Position& p) {
+        int sum = 0;
+        for (int c = 1; c <= m; ++c) {
+            if (!p[c - 1]) continue;
+            int best = 1 << 20;
+            for (int g = 1; g <= m; ++g)
+                if (belongs(g, p[c - 1])) best = std::min(best, dist[c][g]);
+            sum += best;
+        }
+        return sum;
+    };
+    switch (search_start(at, space)) {
+        case Reach::never:
+            b.node.fail("the pieces as laid out can never all be moved where they belong");
+        case Reach::unknown:
+            platform::log_warn("peg move: the start is too large to prove solvable; accepted");
+            break;
+        case Reach::solvable:
+            break;
+    }
+}
+
 void check_start(const KindBuild& b, const PegData& d) {
     std::vector<int> pos(d.pieces + 1, 0);
     if (d.start == Start::list) {
@@ -170,6 +211,7 @@ void check_start(const KindBuild& b, const PegData& d) {
     for (int k = 1; k <= d.pieces; ++k)
         solved = solved && (d.grid ? pos[k] == d.target[k] : d.node_value[pos[k]] == d.piece_value[k]);
     if (solved) b.node.fail("the pieces start where they belong; the puzzle must start unsolved");
+    check_solvable(b, d, pos);
 }
 
 class PegPuzzle {

@@ -20,6 +20,7 @@
 //       front: {prefix: icon, size: 6}         # optional: behind a front stage (ring on frame 2)
 //     parts: slots m1..mS, pieces p1..pS and buttons b1..bB on the ring's frame
 //
+// The loader refuses a start from which no turns lead to the solution.
 // Pieces of one value are interchangeable. The set-up centres each piece on its
 // start slot, so the pieces' own rectangles only give their size. Taps are
 // ignored during a turn and once solved; a turn still running when its view is
@@ -31,6 +32,7 @@
 #include "engine/game_ops.h"
 #include "engine/kind.h"
 #include "engine/reward_run.h"
+#include "engine/start_search.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 
@@ -155,6 +157,40 @@ private:
     std::shared_ptr<const RingData> d_;
 };
 
+// Whether the buttons' turns can bring every slot a piece of its value: a
+// search over the arrangements of values the turns reach.
+void check_solvable(const KindBuild& b, const RingData& d) {
+    std::vector<int> kinds = d.values;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    auto label = [&](int v) {
+        return static_cast<char>(std::lower_bound(kinds.begin(), kinds.end(), v) - kinds.begin() + 1);
+    };
+    Position start(d.slots, 0), goal(d.slots, 0);
+    for (int k = 1; k <= d.slots; ++k) {
+        start[k - 1] = label(d.values[d.start[k - 1] - 1]);
+        goal[k - 1] = label(d.values[k - 1]);
+    }
+    SearchSpace space;
+    space.solved = [&](const Position& p) { return p == goal; };
+    space.moves = [&](const Position& p, std::vector<Position>& out) {
+        for (const auto& cycle : d.cycles) {
+            Position q = p;
+            for (std::size_t i = 0; i < cycle.size(); ++i) q[cycle[(i + 1) % cycle.size()] - 1] = p[cycle[i] - 1];
+            out.push_back(std::move(q));
+        }
+    };
+    switch (search_start(start, space)) {
+        case Reach::never:
+            b.data["start"].fail("no turns of the buttons bring every piece onto a slot of its value from this start");
+        case Reach::unknown:
+            platform::log_warn("ring rotation: the start is too large to prove solvable; accepted");
+            break;
+        case Reach::solvable:
+            break;
+    }
+}
+
 void build_ring_rotation(KindBuild& b) {
     b.data.only_keys({"cycles", "start", "values", "hand", "gate", "solved", "run", "ending", "front"});
     auto d = std::make_shared<RingData>();
@@ -197,6 +233,8 @@ void build_ring_rotation(KindBuild& b) {
         b.require_part(button_name(static_cast<int>(i) + 1), d->ring_frame);
         d->cycles.push_back(cycle);
     }
+
+    check_solvable(b, *d);
 
     RewardRun run = read_puzzle_run(b, d->ring_frame, "the ring's frame");
     d->run_from = run.frames.from;

@@ -191,6 +191,9 @@ TEST(PegMove, RefusesAStartWithoutOnePiecePerOccupiedCell) {
         {"already solved", kStartPieces, "[11, 13]", "must start unsolved"},
         {"target off the board", kStartPieces, "[13, 21]", "no cell m21"},
         {"one target for two", kStartPieces, "[13, 13]", "two pieces belong on cell m13"},
+        // The T's foot taken too: the one free cell is the crossing, so a
+        // piece can only step out and back.
+        {"no room to pass", kStartPieces + peg("b3", 150, 150), "[13, 11, 22]", "can never all be moved"},
     };
     for (const auto& c : cases) {
         Host h;
@@ -289,6 +292,7 @@ TEST(PegMove, GraphRefusesABoardThatCannotStartOrFinish) {
          "must be laid out over its start node"},
         {"too few nodes of a value", "", "piece_values: [2, 1]", "piece_values: [2, 2]", "2 pieces of value 2"},
         {"neighbour off the graph", "", "[[2, 3], [1, 3], [1, 2]]", "[[2, 4], [1, 3], [1, 2]]", "another node 1..3"},
+        {"two pieces to swap on a path", "", "[[2, 3], [1, 3], [1, 2]]", "[[3], [3], [1, 2]]", "can never all be moved"},
     };
     for (const auto& c : cases) {
         Host h;

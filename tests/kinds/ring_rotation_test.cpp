@@ -114,9 +114,9 @@ TEST(RingRotation, SolvesOnlyWithItsGateAndGroupsCount) {
     } cases[] = {
         {kPlain, true},
         // All different values: only the one arrangement counts.
-        {"          start: [1, 3, 2, 4, 5]\n          run: {last: 10}\n", false},
+        {"          start: [1, 3, 2, 5, 4]\n          run: {last: 10}\n", false},
         // Slots 1..3 share a value: any of those pieces completes them.
-        {"          start: [1, 3, 2, 4, 5]\n          values: [1, 1, 1, 2, 2]\n          run: {last: 10}\n", true},
+        {"          start: [1, 3, 2, 5, 4]\n          values: [1, 1, 1, 2, 2]\n          run: {last: 10}\n", true},
     };
     for (const Case& c : cases) {
         Fresh f(ring_level(c.data));
@@ -170,12 +170,12 @@ TEST(RingRotation, TurnFinishedAfterTheViewWasLeftStillCounts) {
     h.wait(5);
     EXPECT_EQ(frame(h, "ring"), 10);
     // Unsolved progress, by contrast, is lost with the clip.
-    Fresh g(ring_level("          start: [1, 3, 2, 4, 5]\n          run: {last: 10}\n"));
+    Fresh g(ring_level("          start: [1, 3, 2, 5, 4]\n          run: {last: 10}\n"));
     g.h.tap("ring.b2");
     g.h.wait(601);
     g.h.tap("back_btn");
     g.h.tap("mv1");
-    EXPECT_EQ(slots(g.h), (std::vector<int>{1, 3, 2, 4, 5}));
+    EXPECT_EQ(slots(g.h), (std::vector<int>{1, 3, 2, 5, 4}));
 }
 
 TEST(RingRotation, BehindAFrontStageTheRingWaitsForItsSlots) {
@@ -213,12 +213,19 @@ TEST(RingRotation, FaultyDataIsRefusedAtLoad) {
         {"          start: [2, 3, 1, 4, 4]\n          run: {last: 10}\n", "each piece 1..5 once"},
         {"          start: [2, 3, 1, 4]\n          run: {last: 10}\n", "no slot m5"},
         {"          start: [2, 3, 1, 4, 5]\n          values: [1, 2]\n          run: {last: 10}\n", "one value per slot"},
+        // Three-slot turns only ever make even rearrangements: one swap is out of reach.
+        {"          start: [2, 1, 3, 4, 5]\n          run: {last: 10}\n", "no turns of the buttons"},
     };
     for (const Case& c : cases) {
         Host h;
         std::string err = h.load_text(ring_level(c.data));
         EXPECT_NE(err.find(c.says), std::string::npos) << c.data << " -> " << err;
     }
+    // Two pieces of one value make that same swap reachable.
+    Host grouped;
+    EXPECT_EQ(grouped.load_text(ring_level("          start: [2, 1, 3, 4, 5]\n          values: [1, 2, 3, 4, 4]\n"
+                                           "          run: {last: 10}\n")),
+              "");
     std::string bad_cycle = ring_level(kPlain);
     bad_cycle.replace(bad_cycle.find("[3, 4, 5, 3]"), 12, "[3, 4, 6]");
     Host h1;
