@@ -18,8 +18,10 @@
 //     parts: tiles b1..bN and markers m1..mN on the puzzle frame
 //
 // The tiles' rectangles are the layout: the loader checks that a tile resting
-// in any slot overlaps that slot's marker and no other, and, for the ring, that
-// tile start[k] starts on marker mk. Taps during a move are ignored; the pair
+// in any slot overlaps that slot's marker and no other, that no two slots share
+// a marker, and, for the ring, that tile start[k] starts on marker mk. Since
+// exchanges of neighbours (let alone of any two) reach every order of the
+// tiles, a layout that passes can always be solved. Taps during a move are ignored; the pair
 // moves 101 ms after the second tap, takes 0.3 s and is released 301 ms later
 // (a refused ring pair is released 101 ms after the delay), then the test runs.
 #include <cmath>

@@ -90,6 +90,16 @@ const Case kCases[] = {
      "          - {name: b1, at: [5, 5, 40, 40]}\n"
      "          - {name: b2, at: [40, 5, 40, 40]}\n",
      18, "overlaps 2 markers"},
+    {"two tiles over one marker, so the other marker is never reached",
+     "      - name: door1\n"
+     "        kind: TileSwap\n"
+     "        data: {variant: free, solved: check1, run: {last: 3}, ending: none}\n"
+     "        parts:\n"
+     "          - {name: m1, at: [0, 0, 100, 50]}\n"
+     "          - {name: m2, at: [200, 0, 50, 50]}\n"
+     "          - {name: b1, at: [5, 5, 40, 40]}\n"
+     "          - {name: b2, at: [55, 5, 40, 40]}\n",
+     16, "two slots share marker m1"},
     {"a socket without a slot for a member",
      "      - name: door1\n"
      "        kind: Socket\n"
