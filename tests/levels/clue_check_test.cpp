@@ -176,7 +176,7 @@ public:
                 if (p["frame"]) {
                     auto* c = o->as_clip();
                     if (!c) return name + " is no clip";
-                    c->goto_and_stop(p["frame"].as<int>());
+                    if (!c->goto_and_stop(p["frame"].as<int>())) return name + " has no frame " + p["frame"].as<std::string>();
                 }
                 collect_signs(*o, how_, signs);
             }
