@@ -183,19 +183,17 @@ void GameMc::build_inst_children() {
     add_span({7, 12, [] { return backdrop("instBg", {0, 0, 800, 480}, 0x22303f); }});
     add_span({7, 12, [] { return text("instTitle", {100, 40, 600, 40}, "How to play", 28, 0xF2E6C8, true); }});
     add_span({7, 12, [d] {
-        auto box = make_at<Clip>("instText", {80, 100, 640, 240});
-        box->stop();
-        box->mouse_enabled = false;
-        std::vector<std::string> lines = {
-            "Tap the arrows to turn around; tap things to look closer.",
-            "Tap an item to put it in the bar below.",
-            "Drag an item from the bar onto the place where it fits.",
-        };
-        for (const auto& l : d->instructions) lines.push_back(l);
-        double y = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i, y += 30)
-            box->add_child(text("line" + std::to_string(i + 1), {0, y, 640, 26}, lines[i], 17, 0xE0E8F0));
-        return box;
+        // How every level plays comes first and once; the level's own lines
+        // follow. One text, so wrapped lines never run into the next.
+        std::string all =
+            "Tap the arrows to turn around; tap things to look closer.\n"
+            "Tap an item to put it in the bar below.\n"
+            "Drag an item from the bar onto the place where it fits.";
+        if (!d->instructions.empty()) all += "\n";
+        for (const auto& l : d->instructions) all += "\n" + l;
+        auto t = text("instText", {80, 96, 640, 260}, all, 17, 0xE0E8F0);
+        t->align = platform::TextField::Align::left;
+        return t;
     }});
     add_span({7, 12, [] { return button("nextbtn", {320, 370, 160, 56}, "Next", 0x3a7a3a, "arrow_right"); }});
 }
@@ -234,9 +232,9 @@ void GameMc::build_play_children() {
         r->look.shape = Shape::arrow_right;
         return r;
     }});
-    add_span({a, b, [] { return button("back_btn", {360, 352, 80, 42}, "Back", 0x704030, "back"); }});
+    add_span({a, b, [] { return button("back_btn", {350, 352, 100, 42}, "Back", 0x704030, "back"); }});
     add_span({a, b, [] {
-        auto c = button("closebtn", {360, 352, 80, 42}, "Close", 0x703030, "close");
+        auto c = button("closebtn", {350, 352, 100, 42}, "Close", 0x703030, "close");
         c->visible = false;
         return c;
     }});

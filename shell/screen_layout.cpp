@@ -174,7 +174,8 @@ DisplayPtr coin_counter(double x, double y, double w, double h) {
     coin->look.caption = "c";
     coin->look.caption_size = 14;
     put(c, coin);
-    put(c, text("totalcoins", d + 12, 6, w - d - 18, d, "0", 22, kAmber, TextField::Align::left));
+    // The whole counter's height, so the digits' line fits below its top.
+    put(c, text("totalcoins", d + 12, 2, w - d - 18, h - 4, "0", 22, kAmber, TextField::Align::left));
     c->mouse_children = false;
     return c;
 }

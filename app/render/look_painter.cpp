@@ -655,6 +655,13 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
             mark->broken_word = widest > std::max(1, box_w) + 2 * outline;
         }
         if ((s->w <= box_w + 2 * outline && s->h <= box_h + 2 * outline) || size <= 7) return s;
+        // A line is taller than its letters (room for accents and descenders):
+        // a short label fits when its letters do, centred as they are drawn.
+        if (s->w <= box_w + 2 * outline) {
+            SDL_Rect ink = ink_bounds(s);
+            double off = std::fabs(ink.y + ink.h / 2.0 - s->h / 2.0);
+            if (ink.h > 0 && off + ink.h / 2.0 <= box_h / 2.0 + outline) return s;
+        }
         SDL_FreeSurface(s);
         s = nullptr;
         size = std::max(7, static_cast<int>(size * 0.85));

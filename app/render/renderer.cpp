@@ -195,17 +195,17 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
         } else {
             Picture& pic = look_picture(*look, r.w, r.h, text_scale);
             if (pic.surface) blit(pic.surface, r.x, r.y, alpha, clip, target);
-            if (record) record_marks(o, pic.marks, r.x, r.y, room, 0);
+            if (record) record_marks(o, pic.marks, r.x, r.y, r, room, 0);
             // A stopped clip can be stepped to its other frames (a dial's faces):
             // their texts must read in the same place.
             const platform::Clip* c = o.as_clip();
             if (record && c && !c->playing()) {
                 auto shown = c->frame_looks.upper_bound(c->current_frame());
                 if (!c->frame_looks.empty() && c->frame_looks.begin()->first > 1 && shown != c->frame_looks.begin())
-                    record_marks(o, look_picture(c->look, r.w, r.h, text_scale).marks, r.x, r.y, room, 1);
+                    record_marks(o, look_picture(c->look, r.w, r.h, text_scale).marks, r.x, r.y, r, room, 1);
                 for (auto it = c->frame_looks.begin(); it != c->frame_looks.end(); ++it)
                     if (std::next(it) != shown)
-                        record_marks(o, look_picture(it->second, r.w, r.h, text_scale).marks, r.x, r.y, room, it->first);
+                        record_marks(o, look_picture(it->second, r.w, r.h, text_scale).marks, r.x, r.y, r, room, it->first);
             }
         }
     }
@@ -219,12 +219,12 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
         if (text->align == platform::TextField::Align::centre) x = r.x + (r.w - pic->w) / 2;
         else if (text->align == platform::TextField::Align::right) x = r.x + r.w - pic->w - 2;
         blit(pic, x, r.y + 1, alpha, clip, target);
-        if (record) record_marks(o, tp.marks, x, r.y + 1, room, 0);
+        if (record) record_marks(o, tp.marks, x, r.y + 1, r, room, 0);
     }
 }
 
 void Renderer::record_marks(const platform::DisplayObject& o, const std::vector<TextMark>& marks, int x, int y,
-                            const SDL_Rect& box, int frame) {
+                            const SDL_Rect& rect, const SDL_Rect& box, int frame) {
     if (marks.empty()) return;
     std::string path = o.name;
     for (const platform::DisplayObject* p = o.parent(); p && p->parent(); p = p->parent()) path = p->name + "." + path;
@@ -234,6 +234,7 @@ void Renderer::record_marks(const platform::DisplayObject& o, const std::vector<
         t.text = m.text;
         t.pixel_size = m.pixel_size;
         t.ink = SDL_Rect{m.ink.x + x, m.ink.y + y, m.ink.w, m.ink.h};
+        t.rect = rect;
         t.box = box;
         t.broken_word = m.broken_word;
         t.frame = frame;

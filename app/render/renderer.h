@@ -69,7 +69,8 @@ public:
         std::string text;
         int pixel_size = 0;       // the size its letters were set at
         SDL_Rect ink{};           // where its letters lie, before any cutting
-        SDL_Rect box{};           // the room it has: its box within masks and the output
+        SDL_Rect rect{};          // its object's box
+        SDL_Rect box{};           // the room it has: that box within masks and the output
         bool broken_word = false; // a word was split for want of width
         int frame = 0;            // for a clip's frame look: that frame; else 0 (what shows)
         int letter_px = 0;        // pixels of its letter area that show (ink within its box)
@@ -107,7 +108,7 @@ private:
     Picture& look_picture(const platform::Look& look, int w, int h, double text_scale);
     Picture& text_picture(const platform::TextField& t, int size, int wrap, int box_h);
     void record_marks(const platform::DisplayObject& o, const std::vector<TextMark>& marks, int x, int y,
-                      const SDL_Rect& box, int frame);
+                      const SDL_Rect& rect, const SDL_Rect& box, int frame);
     void find_covers();
     void sweep();
 

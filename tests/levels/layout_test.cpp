@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,25 +39,24 @@ constexpr int kMinTextPx = 12;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"01-tessavel", "small text, cut letters"},
-    {"02-orvenne", "small text, cut letters, covered text"},
-    {"03-calbrith", "small text, cut letters, covered text"},
-    {"04-pimsley", "small text, cut letters, covered text"},
-    {"05-drummet-a", "small text, cut letters, covered text"},
-    {"06-wendrel", "small text, cut letters, covered text"},
-    {"07-ulmbrae", "small text, cut letters, covered text"},
-    {"08-sarnaby", "small text, cut letters, covered text"},
-    {"09-kelvaro", "small text, cut letters, covered text"},
-    {"10-ivrelle", "small text, cut letters, covered text"},
-    {"11-yorbeck", "small text, cut letters, covered text"},
-    {"12-nemmarel", "small text, cut letters"},
-    {"13-glaudrin", "small text, cut letters, covered text, instance names as captions"},
-    {"14-festowel", "small text, cut letters, covered text"},
-    {"15-hobrenna", "small text, cut letters, covered text"},
-    {"16-quistral", "small text, cut letters, covered text"},
-    {"17-mardevon", "small text, covered text, instance names as captions"},
-    {"18-lostrach", "small text, cut letters, covered text, instance names as captions"},
-    {"19-drummet-b", "small text, cut letters, covered text"},
+    {"01-tessavel", "small text"},
+    {"02-orvenne", "small text, covered text"},
+    {"03-calbrith", "small text, covered text"},
+    {"04-pimsley", "small text, covered text"},
+    {"05-drummet-a", "covered text"},
+    {"06-wendrel", "small text, covered text"},
+    {"07-ulmbrae", "small text, covered text"},
+    {"08-sarnaby", "small text, covered text"},
+    {"09-kelvaro", "small text, covered text"},
+    {"10-ivrelle", "small text, covered text"},
+    {"11-yorbeck", "covered text"},
+    {"13-glaudrin", "small text, covered text, instance names as captions"},
+    {"14-festowel", "covered text"},
+    {"15-hobrenna", "small text, covered text"},
+    {"16-quistral", "small text, covered text"},
+    {"17-mardevon", "covered text, instance names as captions"},
+    {"18-lostrach", "small text, covered text, instance names as captions"},
+    {"19-drummet-b", "small text, covered text"},
     {"20-vennicot", "small text, covered text, instance names as captions"},
     {"21-ebbelund", "small text, cut letters, covered text"},
     {"22-drummet-c", "small text, cut letters, covered text"},
@@ -184,7 +184,10 @@ private:
             if (t.box.w <= 0 || t.box.h <= 0) continue;
             std::string who = "\"" + t.text + "\" of " + short_path(t.object) +
                               (t.frame ? " (frame " + std::to_string(t.frame) + ")" : "");
-            if (!inside(t.ink, t.box))
+            // An item partly scrolled out of the bar's window is cut with its
+            // text; the player scrolls to see it whole.
+            const bool scrolled_out = !inside(t.rect, t.box) && inside(t.ink, t.rect);
+            if (!inside(t.ink, t.box) && !scrolled_out)
                 fault("cut|" + t.object + "|" + t.text, who + " is cut: its letters span " + rect_text(t.ink) +
                       ", its box " + rect_text(t.box), line);
             if (t.broken_word)
@@ -252,8 +255,10 @@ private:
 class Layout : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Layout, EveryTextReadsAndEveryItemStandsApart) {
+    // ESCAPE_LAYOUT_ALL=1 checks the listed levels too, for whoever fixes them.
     auto pending = kNotYetClean.find(GetParam());
-    if (pending != kNotYetClean.end()) GTEST_SKIP() << "not laid out clean yet: " << pending->second;
+    if (pending != kNotYetClean.end() && !std::getenv("ESCAPE_LAYOUT_ALL"))
+        GTEST_SKIP() << "not laid out clean yet: " << pending->second;
     LayoutCheck check(GetParam());
     check.run();
     std::string all;
