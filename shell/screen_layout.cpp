@@ -73,8 +73,10 @@ ClipPtr splash() {
     c->own_rect = {0, 0, 800, 480};
     c->look.shape = Shape::rect;
     c->look.fill = kNight;
-    c->add_span({1, 111, [] { return text("title", 0, 150, 800, 70, "Room Escape", 54, kAmber); }});
-    c->add_span({1, 111, [] { return text("subtitle", 0, 235, 800, 30, "Thirty rooms. Find the way out.", 22); }});
+    // Title high up: a network notice (middle) or a consent form (bottom) may
+    // stand over the splash, and it stays readable above them.
+    c->add_span({1, 111, [] { return text("title", 0, 56, 800, 70, "Room Escape", 54, kAmber); }});
+    c->add_span({1, 111, [] { return text("subtitle", 0, 136, 800, 30, "Thirty rooms. Find the way out.", 22); }});
     // A bar that fills as the splash plays: one step every 11 frames.
     for (int k = 0; k < 10; ++k) {
         int first = 1 + k * 11;
@@ -403,12 +405,13 @@ DisplayPtr save_notice(double x, double y, const std::string& line1, const std::
 }
 
 DisplayPtr network_notice() {
-    auto n = box("netcheck", 130, 160, 540, 160, 0x7A1F1F, Shape::round_rect);
+    // Between the splash's subtitle and its progress bar.
+    auto n = box("netcheck", 130, 180, 540, 130, 0x7A1F1F, Shape::round_rect);
     n->visible = false;
     n->mouse_enabled = false;
-    put(n, text("text", 0, 20, 540, 40, "No network connection", 28, kWhite));
-    put(n, text("text2", 20, 68, 500, 30, "This game needs an internet connection.", 20, kWhite));
-    put(n, text("text3", 20, 104, 500, 30, "It goes on by itself when the connection is back.", 18, kWhite));
+    put(n, text("text", 0, 12, 540, 40, "No network connection", 28, kWhite));
+    put(n, text("text2", 20, 56, 500, 30, "This game needs an internet connection.", 20, kWhite));
+    put(n, text("text3", 20, 90, 500, 30, "It goes on by itself when the connection is back.", 18, kWhite));
     return n;
 }
 

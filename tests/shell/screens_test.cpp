@@ -39,6 +39,8 @@ TEST(StartUp, OfflineAtTheSplashsEndTheAppWaitsThenGoesOnWhenTheNetworkReturns) 
     EXPECT_TRUE(r.find("netcheck")->visible);
     EXPECT_TRUE(r.logged("Status change. Current status: unavailable"));
     EXPECT_TRUE(r.logged(r.settings.reachability_address)) << "the log names the address checked";
+    EXPECT_FALSE(r.find("splash.title")->stage_bounds().intersects(r.find("netcheck")->stage_bounds()))
+        << "the splash stays readable under the notice";
     r.wait(5000);
     EXPECT_EQ(r.main->screen(), "splash");
     EXPECT_FALSE(r.find("splash")->visible);
