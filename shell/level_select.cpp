@@ -89,9 +89,13 @@ void Main::readdfun() {
         auto self = tile->self();
         if (progress_.levelopen[static_cast<std::size_t>(n)]) tile->goto_and_stop(2);
         bool installed = cfg_.levels && cfg_.levels->has_level(n);
-        // Marks of our own, added by code so they stay over both looks.
+        // Marks of our own, added by code so they stay over both looks. Every
+        // level ships with the game, so a missing movie is a damaged install:
+        // said once in the log, and the tile cannot be entered.
         if (!installed && !self->child("missing")) {
-            auto m = layout::text("missing", 0, 122, 190, 26, "Coming soon", 16, 0xFFE0A0);
+            platform::log_error("level select: the movie of level " + std::to_string(n) +
+                                " is missing from the game's movies folder; its tile cannot be entered");
+            auto m = layout::text("missing", 0, 122, 190, 26, "Not available", 16, 0xFFE0A0);
             self->add_child(m);
             tile->alpha = 0.6;
         }
@@ -147,7 +151,7 @@ void Main::nextlevelFun() {
 void Main::continuefun(int n) {
     if (n < 1 || n > kLevels) return;
     if (!cfg_.levels || !cfg_.levels->has_level(n)) {
-        platform::log_info("level select: level " + std::to_string(n) + " is not installed");
+        platform::log_info("level select: level " + std::to_string(n) + " is not available: its movie is missing");
         return;
     }
     lev_ = n;

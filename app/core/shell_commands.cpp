@@ -208,7 +208,7 @@ std::shared_ptr<ShellHost> register_shell_commands(ScriptPlayer& player, ShellHo
         sch.advance_frame();
         if (main->screen() != "game") {
             auto tile = p.resolve("comm1.commonlevel1.S" + std::to_string(n));
-            std::string why = tile && tile->child("missing") ? "its movie is not installed"
+            std::string why = tile && tile->child("missing") ? "its movie is missing"
                               : !main->progress().levelopen[static_cast<std::size_t>(n)] &&
                                       main->progress().coinPoint < shell::level_cost(n)
                                   ? "it is locked and costs " + std::to_string(shell::level_cost(n)) +

@@ -8,6 +8,11 @@
 #include <sstream>
 
 #include "app/core/headless_host.h"
+#include "engine/level_movie.h"
+#include "platform/scheduler.h"
+#include "platform/sound.h"
+#include "platform/stage.h"
+#include "shell/level_source.h"
 #ifdef ESCAPE_HAVE_RENDER
 #include "app/render/shot_command.h"
 #endif
@@ -92,6 +97,23 @@ TEST_F(EndToEnd, LevelOneFromTheLevelSelectToItsSavedCompletion) {
         "expect hidden comm1.commonlevel1.S3.done\n";
     f = host.player().run_text(after, "after");
     ASSERT_FALSE(f) << f->describe();
+}
+
+// The game ships all thirty levels: the build installs every movie the level
+// select can ask for, and each loads.
+TEST(Movies, EveryLevelFrom1To30IsInstalledAndLoads) {
+    platform::Scheduler sch;
+    platform::Stage stage(800, 480);
+    platform::RecordingSound sound;
+    engine::EngineServices services{sch, stage, sound, nullptr, ""};
+    shell::MovieFolder folder(fs::path(ESCAPE_DATA_DIR) / "movies", services);
+    for (int n = 1; n <= 30; ++n) {
+        ASSERT_TRUE(folder.has_level(n)) << "level " << n;
+        std::string error;
+        auto movie = folder.load_now(n, error);
+        EXPECT_TRUE(movie) << "level " << n << ": " << error;
+        if (movie) movie->unload();
+    }
 }
 
 TEST_F(EndToEnd, TheLevelCommandEntersALevelFromAnywhere) {

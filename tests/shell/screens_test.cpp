@@ -26,8 +26,9 @@ TEST(StartUp, AFreshPlayerPassesTheSplashAndFindsLevel21sPage) {
     }
     EXPECT_TRUE(r.saved_bool("levelopen_21"));
     EXPECT_EQ(r.saved_int("coinPoint"), 10);
-    // Tiles whose movie is missing say so.
-    EXPECT_TRUE(r.find("comm1.commonlevel1.S2.missing"));
+    // Tiles whose movie is missing (a damaged install) say so, once in the log too.
+    EXPECT_EQ(r.text("comm1.commonlevel1.S2.missing"), "Not available");
+    EXPECT_TRUE(r.logged("the movie of level 2 is missing"));
     EXPECT_FALSE(r.find("comm1.commonlevel1.S1.missing"));
 }
 
@@ -213,6 +214,51 @@ TEST(Levels, AMissingMovieIsATileThatCannotBeEntered) {
     EXPECT_EQ(r.main->screen(), "level");
     EXPECT_EQ(r.levels.loads, 0);
     EXPECT_EQ(r.coins(), 10);
+}
+
+// The last two levels built are tiles like every other locked one: their
+// cost until bought, then entered freely and marked when completed.
+TEST(Levels, Tiles23And29AreBoughtEnteredAndCompletedLikeTheOthers) {
+    for (int n : {23, 29}) {
+        SCOPED_TRACE(n);
+        const std::string tile = "comm1.commonlevel1.S" + std::to_string(n);
+        Rig r;
+        r.levels.installed.insert(n);
+        r.start();
+        r.to_level_select();
+        EXPECT_EQ(r.clip(tile)->current_frame(), 1);
+        EXPECT_EQ(r.text(tile + ".txt1"), "Coin-50");
+        EXPECT_FALSE(r.find(tile + ".missing"));
+        r.enter(n);
+        EXPECT_EQ(r.main->screen(), "level");
+        EXPECT_TRUE(r.find("purchasepanel")->visible);
+        EXPECT_EQ(r.levels.loads, 0);
+        r.tap("purchasepanel.close_bt");
+
+        r.seed("coinPoint", std::int64_t{50});
+        r.restart();
+        r.to_level_select();
+        r.enter(n);
+        ASSERT_EQ(r.main->screen(), "game");
+        EXPECT_EQ(r.levels.loaded_numbers.back(), n);
+        EXPECT_EQ(r.saved_int("coinPoint"), 0);
+        EXPECT_TRUE(r.saved_bool("levelopen_" + std::to_string(n)));
+        r.level_goto("p1");
+        r.level_goto("gover");
+        r.level_goto("end");
+        r.frame();
+        EXPECT_EQ(r.main->screen(), "level");
+        EXPECT_TRUE(r.saved_bool("levelCompletedPoints_" + std::to_string(n)));
+
+        // Bought once: a later start shows it open and done, and enters it for nothing.
+        r.restart();
+        r.to_level_select();
+        EXPECT_EQ(r.clip(tile)->current_frame(), 2);
+        EXPECT_TRUE(r.find(tile + ".done"));
+        r.enter(n);
+        EXPECT_EQ(r.main->screen(), "game");
+        EXPECT_EQ(r.coins(), 0);
+    }
 }
 
 TEST(Levels, ADamagedMovieCostsNothingAndLeadsBackToTheLevelSelect) {
