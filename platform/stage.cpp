@@ -58,8 +58,10 @@ DisplayPtr hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
     return nullptr;
 }
 
+// The clips a frame tick may move. A one-frame clip never moves (even when a
+// script starts it during the tick), so it is not kept.
 void collect_clips(DisplayObject& o, std::vector<std::weak_ptr<Clip>>& out) {
-    if (auto* c = o.as_clip()) {
+    if (auto* c = o.as_clip(); c && c->total_frames() > 1) {
         if (auto s = std::static_pointer_cast<Clip>(share(c))) out.push_back(s);
     }
     for (const auto& ch : o.children()) collect_clips(*ch, out);
