@@ -229,18 +229,23 @@ std::vector<std::uint8_t> build_tree(std::string_view yaml, const std::string& f
 
 }  // namespace
 
-std::string compile_data(std::string_view yaml, const std::string& source_name) {
-    auto tree = build_tree(yaml, source_name);
+std::string wrap_compiled(std::string_view tree, const std::string& source_name) {
     std::string name = source_name.substr(0, 0xFFFF);
+    auto* p = reinterpret_cast<const std::uint8_t*>(tree.data());
     std::string out(kMagic, kMagicSize);
     out.push_back(static_cast<char>(kDataFormatVersion));
     put_u32(out, static_cast<std::uint32_t>(tree.size()));
-    put_u32(out, checksum(tree.data(), tree.size()));
+    put_u32(out, checksum(p, tree.size()));
     out.push_back(static_cast<char>(name.size() & 0xFF));
     out.push_back(static_cast<char>(name.size() >> 8));
     out += name;
-    out.append(reinterpret_cast<const char*>(tree.data()), tree.size());
+    out.append(tree);
     return out;
+}
+
+std::string compile_data(std::string_view yaml, const std::string& source_name) {
+    auto tree = build_tree(yaml, source_name);
+    return wrap_compiled({reinterpret_cast<const char*>(tree.data()), tree.size()}, source_name);
 }
 
 bool is_compiled_data(std::string_view bytes) { return bytes.substr(0, kMagicSize) == std::string_view(kMagic, kMagicSize); }

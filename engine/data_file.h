@@ -30,6 +30,10 @@ constexpr int kMaxDataDepth = 64;
 // deeper than kMaxDataDepth, a NUL byte and text over kMaxDataFileBytes.
 std::string compile_data(std::string_view yaml, const std::string& source_name);
 
+// Wraps a FlexBuffers node tree in the compiled header (what compile_data
+// writes after building the tree; the fuzzers wrap their own trees with it).
+std::string wrap_compiled(std::string_view tree, const std::string& source_name);
+
 // Whether the bytes start like a compiled file (of any format version).
 bool is_compiled_data(std::string_view bytes);
 

@@ -13,6 +13,12 @@ using platform::Look;
 
 // Far beyond any clip of the game; keeps a damaged file from asking for absurd timelines.
 constexpr int kMaxFrames = 10000;
+// What one level may declare and build, each far beyond any real level (the
+// largest has about 500 clips and 60 names), so a hostile file is refused
+// before it costs time or memory.
+constexpr int kMaxClips = 5000;
+constexpr long long kMaxFramesInLevel = 200000;
+constexpr std::size_t kMaxNames = 2000;
 
 Look rect_look(std::uint32_t fill) {
     Look l;
@@ -58,9 +64,18 @@ platform::Rect read_rect(const DataNode& n) {
 struct Loader {
     LevelContext& ctx;
     std::vector<std::pair<DataNode, std::string>> room_refs;
+    int clips = 0;
+    long long frames_in_level = 0;
+    std::size_t names = 0;
+
+    void count_names(std::size_t more, const DataNode& where) {
+        names += more;
+        if (names > kMaxNames) where.fail("more than " + std::to_string(kMaxNames) + " flags and numbers declared");
+    }
 
     std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
+        if (++clips > kMaxClips) n.fail("more than " + std::to_string(kMaxClips) + " clips in the level");
         // One pass over the node's fields (the typo check included); absent
         // ones stay default nodes.
         DataNode kind, at, look, looks, glyphs, frames_node, labels, alpha, visible, hand, input_node, plays, text,
@@ -164,6 +179,9 @@ struct Loader {
         } else if (data.present()) {
             data.fail("data given without a kind");
         }
+        frames_in_level += tmpl->frames;
+        if (frames_in_level > kMaxFramesInLevel)
+            n.fail("more than " + std::to_string(kMaxFramesInLevel) + " frames in the level's clips");
         return tmpl;
     }
 
@@ -186,15 +204,20 @@ struct Loader {
         for (auto& e : v["flags"].list()) {
             if (e.is_map()) {
                 e.only_keys({"name", "initial"});
-                for (auto& nm : expand_names(e.str("name"), e)) ctx.var.declare_flag(nm, e.boolean_or("initial", false));
+                auto expanded = expand_names(e.str("name"), e);
+                count_names(expanded.size(), e);
+                for (auto& nm : expanded) ctx.var.declare_flag(nm, e.boolean_or("initial", false));
                 continue;
             }
-            for (auto& nm : expand_names(e.as_string(), e)) {
+            auto expanded = expand_names(e.as_string(), e);
+            count_names(expanded.size(), e);
+            for (auto& nm : expanded) {
                 if (ctx.var.has_number(nm)) e.fail("'" + nm + "' is a number");
                 ctx.var.declare_flag(nm);
             }
         }
         for (auto& [k, val] : v["numbers"].entries()) {
+            count_names(1, val);
             if (ctx.var.has_flag(k) && k != Var::kPause) val.fail("'" + k + "' is already a flag");
             ctx.var.declare_number(k, val.as_number());
         }
