@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <SDL2/SDL_image.h>
@@ -63,6 +64,39 @@ TEST(EscapeProgram, HeadlessRunsAScriptOnALevelAndSavesAScreenshot) {
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("program.play"), std::string::npos) << r.out;
 }
+
+#ifdef ESCAPE_COMPILE_BIN
+TEST(EscapeProgram, ALevelFaultIsNamedWithItsFileAndLineByTheBuildAndByLevel) {
+    const std::string bad = std::string(ESCAPE_SOURCE_DIR) + "/tests/engine/fixtures/unknown_kind.yaml";
+    const std::string fault = "unknown_kind.yaml:52: rooms.p4.clips[0].kind: unknown kind 'Sockett'";
+    std::filesystem::create_directories("screenshots/frontend");
+    const std::string out = "screenshots/frontend/unknown_kind.compiled";
+    std::filesystem::remove(out);
+    Outcome r = run(std::string(ESCAPE_COMPILE_BIN) + " level " + bad + " " + out + " levels/unknown_kind.yaml");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("levels/" + fault), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const std::string script = "screenshots/frontend/refused.play";
+    std::ofstream(script) << "tap playbtn\n";
+    r = run(std::string(ESCAPE_BIN) + " --headless --level " + bad + " --script " + script);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(bad.substr(0, bad.size() - 17) + fault), std::string::npos) << r.out;
+
+    // A damaged compiled movie: refused with a clear line, no crash.
+    std::string level = engine::level_movie_path(ESCAPE_DATA_DIR, 1);
+    if (!std::filesystem::exists(level)) GTEST_SKIP() << "no level movie 1 built";
+    const std::string cut = "screenshots/frontend/level-1.truncated";
+    {
+        std::ifstream in(level, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    r = run(std::string(ESCAPE_BIN) + " --headless --level " + cut + " --script " + script);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("level-1.truncated: compiled data file is truncated"), std::string::npos) << r.out;
+}
+#endif
 
 TEST(EscapeProgram, BadArgumentsPrintTheUsage) {
     Outcome r = run(std::string(ESCAPE_BIN) + " --size 10");

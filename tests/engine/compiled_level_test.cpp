@@ -1,0 +1,69 @@
+// The compiled form the build ships: faults found while loading it still name
+// the YAML file and line, and a damaged, truncated or foreign file is refused
+// with a clear line and never half-loaded.
+#include "engine/data_file.h"
+#include "harness.h"
+#include "platform/log.h"
+
+using namespace enginetest;
+
+namespace {
+
+std::string load_text(const std::string& bytes, const std::string& name) {
+    Host h;
+    engine::EngineServices services{h.scheduler, *h.stage, h.sound, nullptr, ""};
+    auto r = engine::load_level_movie_text(bytes, name, services);
+    if (r.ok()) r.movie->unload();
+    return r.ok() ? "" : r.error;
+}
+
+}  // namespace
+
+TEST(CompiledLevel, FaultsNameTheYamlFileAndLineAsTheYamlDoes) {
+    for (const char* file : {"unknown_kind.yaml", "undeclared_flag.yaml", "missing_target.yaml", "wrong_type.yaml",
+                             "missing_room.yaml"}) {
+        SCOPED_TRACE(file);
+        const std::string source = "levels/" + std::string(file);
+        const std::string text = read_text(fixture_path(file));
+        std::string from_yaml = load_text(text, source);
+        ASSERT_NE(from_yaml, "");
+        // Compiled under its source name, loaded from the movies folder.
+        std::string from_compiled = load_text(engine::compile_data(text, source), "movies/level-9");
+        EXPECT_EQ(from_compiled, from_yaml);
+    }
+    EXPECT_EQ(load_text(engine::compile_data(read_text(fixture_path("mini.yaml")), "mini.yaml"), "level-9"), "");
+}
+
+TEST(CompiledLevel, DamagedTruncatedOrForeignFilesAreRefused) {
+    std::string log;
+    auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { log += m + "\n"; });
+    const std::string good = engine::compile_data(read_text(fixture_path("mini.yaml")), "mini.yaml");
+    struct Case {
+        std::string bytes, says;
+    };
+    std::vector<Case> cases;
+    for (std::size_t cut : {std::size_t{9}, std::size_t{12}, good.size() / 2, good.size() - 1})
+        cases.push_back({good.substr(0, cut), "truncated"});
+    cases.push_back({good + "x", "bytes after its end"});
+    std::string other = good;
+    other[7] = static_cast<char>(engine::kDataFormatVersion + 1);
+    cases.push_back({other, "format version"});
+    for (std::size_t at = 40; at < good.size(); at += good.size() / 9) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+        cases.push_back({flipped, "damaged (checksum mismatch)"});
+    }
+    // A tree whose checksum holds but whose offsets point outside it.
+    std::string tree = good.substr(good.size() - 200);
+    for (std::size_t at = 0; at < tree.size(); at += 7) tree[at] = static_cast<char>(0xFF);
+    cases.push_back({engine::wrap_compiled(tree, "mini.yaml"), "damaged (its node tree does not check)"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        log.clear();
+        std::string err = load_text(c.bytes, "movies/level-9");
+        EXPECT_NE(err.find("movies/level-9: compiled data file"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(log.find("level refused: " + err), std::string::npos) << log;
+    }
+    platform::set_log_sink(old);
+}
