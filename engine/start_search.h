@@ -31,6 +31,11 @@ using Places = std::vector<std::vector<int>>;
 // index p-1 is place p.
 void step_moves(const Places& nb, const Position& at, std::vector<Position>& out);
 
+// Pieces stepping to empty neighbours until each stands on a place where its
+// value belongs; each connected part of the board is searched on its own.
+Reach search_steps(const Places& nb, const Position& start, const std::function<bool(int, int)>& belongs,
+                   std::size_t max_positions = 100000);
+
 // Steps between places (a large number where no way leads).
 std::vector<std::vector<int>> place_distances(const Places& nb);
 

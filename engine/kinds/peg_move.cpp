@@ -140,26 +140,7 @@ void check_solvable(const KindBuild& b, const PegData& d, const std::vector<int>
     auto belongs = [&](int c, int v) { return d.grid ? d.target[v] == c : d.node_value[c] == v; };
     Position at(m, 0);
     for (int k = 1; k <= d.pieces; ++k) at[pos[k] - 1] = static_cast<char>(value(k));
-    auto dist = place_distances(d.neighbours);
-    SearchSpace space;
-    space.solved = [&](const Position& p) {
-        for (int c = 1; c <= m; ++c)
-            if (p[c - 1] && !belongs(c, p[c - 1])) return false;
-        return true;
-    };
-    space.moves = [&](const Position& p, std::vector<Position>& out) { step_moves(d.neighbours, p, out); };
-    space.estimate = [&](const Position& p) {
-        int sum = 0;
-        for (int c = 1; c <= m; ++c) {
-            if (!p[c - 1]) continue;
-            int best = 1 << 20;
-            for (int g = 1; g <= m; ++g)
-                if (belongs(g, p[c - 1])) best = std::min(best, dist[c][g]);
-            sum += best;
-        }
-        return sum;
-    };
-    switch (search_start(at, space)) {
+    switch (search_steps(d.neighbours, at, belongs)) {
         case Reach::never:
             b.node.fail("the pieces as laid out can never all be moved where they belong");
         case Reach::unknown:

@@ -173,6 +173,11 @@ void check_solvable(const KindBuild& b, const RingData& d) {
     }
     SearchSpace space;
     space.solved = [&](const Position& p) { return p == goal; };
+    space.estimate = [&](const Position& p) {
+        int off = 0;
+        for (std::size_t k = 0; k < p.size(); ++k) off += p[k] != goal[k] ? 1 : 0;
+        return off;
+    };
     space.moves = [&](const Position& p, std::vector<Position>& out) {
         for (const auto& cycle : d.cycles) {
             Position q = p;

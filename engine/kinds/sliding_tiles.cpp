@@ -380,26 +380,8 @@ void check_solvable(const KindBuild& b, const SlideData& d, const std::vector<in
     for (int k = 1; k <= d.tiles; ++k) at[pos[k] - 1] = static_cast<char>(d.tile_value[k]);
     Verdict v = slide_theory(d, at);
     if (v.reach == Reach::unknown) {
-        auto dist = place_distances(d.neighbours);
-        SearchSpace space;
-        space.solved = [&](const Position& p) {
-            for (int c = 1; c <= m; ++c)
-                if (p[c - 1] && p[c - 1] != d.cell_value[c]) return false;
-            return true;
-        };
-        space.moves = [&](const Position& p, std::vector<Position>& out) { step_moves(d.neighbours, p, out); };
-        space.estimate = [&](const Position& p) {
-            int sum = 0;
-            for (int c = 1; c <= m; ++c) {
-                if (!p[c - 1]) continue;
-                int best = 1 << 20;
-                for (int g = 1; g <= m; ++g)
-                    if (d.cell_value[g] == p[c - 1]) best = std::min(best, dist[c][g]);
-                sum += best;
-            }
-            return sum;
-        };
-        v.reach = search_start(at, space);
+        auto belongs = [&](int c, int value) { return d.cell_value[c] == value; };
+        v.reach = search_steps(d.neighbours, at, belongs);
         if (v.reach == Reach::never) v.why = "no sequence of slides brings every tile onto a cell of its value";
     }
     if (v.reach == Reach::never) b.node.fail("the tiles as laid out can never be solved: " + v.why);
