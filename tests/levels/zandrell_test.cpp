@@ -2,7 +2,8 @@
 // the ring panel opens in ten presses and no fewer, by exactly the list the
 // walkthrough gives; the tile box's drawn start can be slid home, in 14 slides
 // at the fewest; the peg board's drawn start can be finished, in the 30 moves
-// the level file states.
+// the level file states. The ring panel left during its opening run shows
+// its end with the key on the next visit; play again starts the house anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -222,6 +223,26 @@ TEST(ZandrellLevel, PegBoardDrawnStartFinishesInThirtyMoves) {
             }
     }
     EXPECT_EQ(fewest, 30);
+}
+
+TEST(ZandrellLevel, RingPanelLeftDuringItsRunShowsTheKeyOnReturn) {
+    leveltest::LevelSession s(kDir, "expect flag code_puzz2");
+    ASSERT_TRUE(s.var()["code_puzz2"]);
+    ASSERT_LT(s.frame("door1"), 10);  // still opening
+    ASSERT_TRUE(s.run("visit p1"));
+    ASSERT_TRUE(s.run("visit p20"));
+    EXPECT_EQ(s.frame("door1"), 10);
+    EXPECT_TRUE(s.run("expect shows door1.key1"));
+}
+
+TEST(ZandrellLevel, PlayAgainBringsBackTheRevealsAndThePig) {
+    leveltest::LevelSession s(kDir, "tap continueBtn");
+    leveltest::expect_fresh_game_after_play_again(s);
+    EXPECT_TRUE(s.run("visit p10"));
+    EXPECT_TRUE(s.run("expect shows reveal1.hit1"));
+    EXPECT_TRUE(s.run("visit p18"));
+    EXPECT_TRUE(s.run("expect shows holder_pig.pig"));
+    EXPECT_TRUE(s.run("expect shows pig_spot"));
 }
 
 }  // namespace
