@@ -3,9 +3,12 @@
 // kills it (SIGKILL), at random moments or just before a random one of its
 // file operations; after every kill the store opens cleanly, every value
 // reads, and the coins plus what they bought always add up to what the
-// player had: a purchase is either wholly saved or not at all.
+// player had: a purchase is either wholly saved or not at all. A start that
+// salvages a damaged store is killed just before each of its file steps in
+// turn, and run on a full disk: the next start still has the progress.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +247,103 @@ TEST(KillDuringSaves, AtRandomMomentsEachKillLeavesTheStateBeforeOrAfterAPurchas
 
 TEST(KillDuringSaves, AtEveryStepOfASaveEachKillLeavesTheStateBeforeOrAfterAPurchase) {
     kill_runs(KillAt::file_operation, kKills);
+}
+
+// --- salvaging a damaged store ---
+
+struct Start {
+    bool killed = false;
+    bool finished = false;
+    long steps = 0;  // file steps of a finished start
+    std::string error;
+};
+
+// One start of the store on `saves` in a child: killed just before its
+// kill_at-th file step (0: never), its writes limited to `file_limit` bytes.
+Start start_store(const fs::path& saves, long kill_at, rlim_t file_limit) {
+    Start out;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        out.error = "pipe failed";
+        return out;
+    }
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        platform::set_log_sink([](platform::LogLevel, const std::string&) {});
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as on a full disk
+        rlimit r{};
+        getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = file_limit;
+        if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+        install_io_kill_switch();
+        arm_io_kill_switch(kill_at);
+        { auto store = shell::SqliteStore::open(saves, "room1"); }
+        long steps = io_operations_seen();
+        if (write(fds[1], &steps, sizeof steps) != sizeof steps) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        out.error = "fork failed";
+        return out;
+    }
+    if (read(fds[0], &out.steps, sizeof out.steps) != sizeof out.steps) out.steps = 0;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) out.killed = true;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) out.finished = true;
+    else out.error = "the child failed (status " + std::to_string(status) + ")";
+    return out;
+}
+
+// The next two starts, as the player makes them: "" when both find the
+// damaged store's progress and the second has nothing left to mend.
+std::string check_salvaged(const fs::path& saves) {
+    for (int start = 1; start <= 2; ++start) {
+        LogCatcher log;
+        auto store = shell::SqliteStore::open(saves, "room1");
+        shell::Progress p;
+        p.read(*store);
+        std::string at = start == 1 ? "the next start" : "the start after";
+        if (p.coinPoint != 130 || !p.levelopen[16] || !p.hintarr.paid(4, 18)) return at + " lost the progress";
+        if (start == 2 && !log.faults().empty()) return at + " logged: " + log.faults().front();
+    }
+    return "";
+}
+
+TEST(KillDuringSalvage, AtEveryFileStepAndOnAFullDiskTheDamagedStoresProgressSurvives) {
+    TempDir tmp("salvage-kill");
+    fs::path saves = tmp.path() / "saves";
+    auto damaged = [&] {
+        std::error_code ec;
+        fs::remove_all(saves, ec);
+        fs::create_directories(saves);
+        fs::copy_file(fs::path(ESCAPE_TEST_DIR) / "fixtures" / "stores" / "damaged-index-played.sqlite",
+                      saves / "room1.sqlite");
+    };
+    damaged();
+    Start whole = start_store(saves, 0, RLIM_INFINITY);
+    ASSERT_TRUE(whole.finished) << whole.error;
+    ASSERT_GT(whole.steps, 2);
+    ASSERT_EQ(check_salvaged(saves), "");
+    for (long step = 1; step <= whole.steps; ++step) {
+        damaged();
+        Start s = start_store(saves, step, RLIM_INFINITY);
+        ASSERT_TRUE(s.killed) << "step " << step << ": " << s.error;
+        ASSERT_EQ(check_salvaged(saves), "") << "killed before file step " << step << " of " << whole.steps;
+    }
+    // A full disk: writes fail from the first byte, or part-way through.
+    for (rlim_t limit : {rlim_t{0}, rlim_t{1024}, rlim_t{4096}, rlim_t{8192}, rlim_t{12288}}) {
+        damaged();
+        Start s = start_store(saves, 0, limit);
+        ASSERT_TRUE(s.finished) << "limit " << limit << ": " << s.error;
+        ASSERT_EQ(check_salvaged(saves), "") << "writes limited to " << limit << " bytes";
+    }
+    std::printf("salvage kill test: killed before each of %ld file steps\n", whole.steps);
 }
 
 }  // namespace
