@@ -351,18 +351,39 @@ void Renderer::own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect&
     SDL_UnlockSurface(pic);
 }
 
+namespace {
+
+// Picture-cache keys are the fields' bytes (sizes rounded as drawn), built in
+// a reused buffer: no formatted printing per object per frame.
+template <typename T>
+void put_raw(std::string& key, T v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void put_text(std::string& key, const std::string& s) {
+    put_raw(key, static_cast<std::uint32_t>(s.size()));
+    key += s;
+}
+long long rounded(double v, double scale) { return std::llround(v * scale); }
+
+}  // namespace
+
 Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int h, double text_scale) {
-    char head[160];
-    std::snprintf(head, sizeof head, "L%d|%x|%x|%.2f|%.1f|%x|%dx%d|%.3f|", static_cast<int>(look.shape), look.fill,
-                  look.line, look.line_width, look.caption_size, look.caption_colour, w, h, text_scale);
-    std::string key = head;
-    key += look.family;
-    key += '|';
-    key += look.symbol;
-    key += '|';
-    key += look.glyph;
-    key += '|';
-    key += look.caption;
+    std::string& key = key_;
+    key.clear();
+    key += 'L';
+    put_raw(key, static_cast<int>(look.shape));
+    put_raw(key, look.fill);
+    put_raw(key, look.line);
+    put_raw(key, rounded(look.line_width, 100));
+    put_raw(key, rounded(look.caption_size, 10));
+    put_raw(key, look.caption_colour);
+    put_raw(key, w);
+    put_raw(key, h);
+    put_raw(key, rounded(text_scale, 1000));
+    put_text(key, look.family);
+    put_text(key, look.symbol);
+    put_text(key, look.glyph);
+    put_text(key, look.caption);
     auto& pic = pictures_[key];
     if (!pic.surface) {
         pic.marks.clear();
@@ -373,11 +394,16 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
 }
 
 Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size, int wrap, int box_h) {
-    char head[96];
-    std::snprintf(head, sizeof head, "T%d|%d|%x|%d|%d|%d|", size, t.bold ? 1 : 0, t.colour, static_cast<int>(t.align),
-                  wrap, box_h);
-    std::string key = head;
-    key += t.text;
+    std::string& key = key_;
+    key.clear();
+    key += 'T';
+    put_raw(key, size);
+    put_raw(key, t.bold);
+    put_raw(key, t.colour);
+    put_raw(key, static_cast<int>(t.align));
+    put_raw(key, wrap);
+    put_raw(key, box_h);
+    put_text(key, t.text);
     auto& pic = pictures_[key];
     if (!pic.surface) {
         // Text that wraps to more lines than its box holds is set smaller

@@ -117,6 +117,7 @@ private:
     SDL_Surface* frame_ = nullptr;
     FontBook fonts_;
     std::unordered_map<std::string, Picture> pictures_;
+    std::string key_;  // the picture-cache key being built (reused)
     std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
     std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
     std::uint64_t frame_no_ = 0;
