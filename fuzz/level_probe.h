@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_file.h"
 #include "engine/game_mc.h"
 #include "engine/level_data.h"
 #include "engine/level_movie.h"
@@ -45,6 +46,21 @@ inline std::string probe_level_text(std::string_view input) {
     }
     stage->remove_all_children();
     scheduler.set_stage(nullptr);
+    return problem;
+}
+
+// Loads the bytes as a compiled level twice: as they stand (the header's own
+// checks), and with their tree re-wrapped under a valid header, so damage
+// inside the tree reaches the tree's verification and the loader.
+inline std::string probe_compiled_bytes(std::string_view input) {
+    std::string tree(input);
+    // A compiled file's tree follows its 18-byte header and source name.
+    if (engine::is_compiled_data(input) && input.size() >= 18) {
+        std::size_t name = static_cast<unsigned char>(input[16]) | static_cast<std::size_t>(static_cast<unsigned char>(input[17])) << 8;
+        tree = input.size() >= 18 + name ? std::string(input.substr(18 + name)) : std::string();
+    }
+    std::string problem = probe_level_text(input);
+    if (problem.empty()) problem = probe_level_text(engine::wrap_compiled(tree, "fuzz.yaml"));
     return problem;
 }
 

@@ -1,5 +1,6 @@
 // Replays every input the fuzz targets ever crashed on (kept under
-// fixtures/level-files, fixtures/stores and fixtures/settings), plus the real
+// fixtures/level-files, fixtures/compiled-levels, fixtures/stores and
+// fixtures/settings), plus the real
 // files they start from, through the same probes the fuzz targets run.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -51,6 +52,13 @@ TEST_F(FuzzFixtures, LevelFilesThatOnceCrashedAreLoadedOrRefused) {
         if (fs::exists(e.path() / "level.yaml")) inputs.push_back(e.path() / "level.yaml");
     ASSERT_FALSE(inputs.empty());
     for (const auto& p : inputs) EXPECT_EQ(fuzz::probe_level_text(read_all(p)), "") << p;
+}
+
+TEST_F(FuzzFixtures, CompiledLevelsThatOnceCrashedAreLoadedOrRefused) {
+    std::vector<fs::path> inputs = files_in(fs::path(ESCAPE_TEST_DIR) / "fixtures" / "compiled-levels");
+    for (const auto& p : files_in(fs::path(ESCAPE_DATA_DIR) / "movies")) inputs.push_back(p);
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& p : inputs) EXPECT_EQ(fuzz::probe_compiled_bytes(read_all(p)), "") << p;
 }
 
 TEST_F(FuzzFixtures, StoresThatOnceCrashedOpenAndSaveAgain) {
