@@ -66,7 +66,6 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"26-rudvaine", "small text, covered text, instance names as captions"},
     {"27-carrowin", "small text, covered text, instance names as captions, look-alike items"},
     {"28-hestrove", "small text, covered text, instance names as captions"},
-    {"29-zandrell", "small text, cut letters"},
     {"30-murnell", "small text, cut letters, covered text"},
 };
 
