@@ -46,10 +46,12 @@ struct Look {
 };
 
 // Item families the front end draws a picture for; any other name draws a
-// tile with the family's first letter.
+// tile with the family's first letter. "toy" is a teddy bear's face, "token"
+// a hexagon nut and "tool" a hammer.
 inline constexpr const char* kIconFamilies[] = {
     "key", "piece", "icon", "gem", "ball", "coin", "paper", "star", "flower", "card", "token",
-    "meter", "bulb", "toy", "tool", "bottle", "box", "bag", "clue",
+    "meter", "bulb", "toy", "tool", "bottle", "box", "bag", "clue", "bird", "cat", "fish", "apple",
+    "plate", "compass", "spanner", "book", "screw", "gun", "knife", "brush", "cup", "phone", "battery",
 };
 // Button pictures by name; an unknown name draws nothing (and is logged once).
 inline constexpr const char* kSymbols[] = {

@@ -406,13 +406,347 @@ void art_clue(cairo_t* cr, Rgb f, Rgb e) {
     stroke(cr, rgb(0x37474F), 9);
 }
 
+// Pictures named after what they are, so a perch for birds takes something
+// that looks like a bird and a basket for cats takes cats.
+
+void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void eye_dot(cairo_t* cr, double x, double y, double r) {
+    circle(cr, x, y, r);
+    source(cr, rgb(0x1A1A1A));
+    cairo_fill(cr);
+}
+
+void art_bird(cairo_t* cr, Rgb f, Rgb e) {
+    // Side view, facing left: round body, head, beak, tail and a wing.
+    poly(cr, {{70, 58}, {94, 40}, {92, 66}});
+    outlined(cr, shade(f, 0.8), e, kEdge);
+    ellipse_path(cr, 56, 62, 30, 22);
+    outlined(cr, f, e, kEdge);
+    circle(cr, 32, 38, 16);
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{18, 34}, {4, 40}, {18, 44}});
+    outlined(cr, rgb(0xF5A623), rgb(0x8A5A00), 2);
+    cairo_move_to(cr, 46, 60);
+    cairo_curve_to(cr, 56, 48, 74, 52, 78, 62);
+    cairo_curve_to(cr, 68, 72, 54, 72, 46, 60);
+    outlined(cr, shade(f, 0.75), e, 2);
+    eye_dot(cr, 30, 34, 3.5);
+    cairo_move_to(cr, 50, 84);
+    cairo_line_to(cr, 48, 94);
+    cairo_move_to(cr, 62, 84);
+    cairo_line_to(cr, 62, 94);
+    stroke(cr, rgb(0x8A5A00), 3);
+}
+
+void art_cat(cairo_t* cr, Rgb f, Rgb e) {
+    // A cat's face: pointed ears, whiskers, slit eyes.
+    poly(cr, {{16, 48}, {20, 8}, {44, 30}});
+    poly(cr, {{84, 48}, {80, 8}, {56, 30}});
+    outlined(cr, f, e, kEdge);
+    ellipse_path(cr, 50, 56, 36, 32);
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{22, 20}, {24, 36}, {34, 30}});
+    poly(cr, {{78, 20}, {76, 36}, {66, 30}});
+    source(cr, rgb(0xF4A6B6));
+    cairo_fill(cr);
+    for (double x : {36.0, 64.0}) {
+        ellipse_path(cr, x, 50, 6, 8);
+        source(cr, rgb(0xC6E03A));
+        cairo_fill(cr);
+        ellipse_path(cr, x, 50, 2, 7);
+        source(cr, rgb(0x1A1A1A));
+        cairo_fill(cr);
+    }
+    poly(cr, {{44, 62}, {56, 62}, {50, 69}});
+    source(cr, rgb(0xE57385));
+    cairo_fill(cr);
+    for (double s : {-1.0, 1.0}) {
+        cairo_move_to(cr, 50 + s * 10, 68);
+        cairo_line_to(cr, 50 + s * 40, 62);
+        cairo_move_to(cr, 50 + s * 10, 71);
+        cairo_line_to(cr, 50 + s * 40, 74);
+    }
+    stroke(cr, shade(e, 0.8), 1.8);
+}
+
+void art_fish(cairo_t* cr, Rgb f, Rgb e) {
+    poly(cr, {{70, 50}, {94, 28}, {90, 50}, {94, 72}});
+    outlined(cr, shade(f, 0.8), e, kEdge);
+    cairo_move_to(cr, 8, 50);
+    cairo_curve_to(cr, 22, 24, 58, 20, 76, 50);
+    cairo_curve_to(cr, 58, 80, 22, 76, 8, 50);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 40, 30);
+    cairo_curve_to(cr, 46, 18, 58, 20, 60, 32);
+    outlined(cr, shade(f, 0.8), e, 2);
+    cairo_move_to(cr, 34, 34);
+    cairo_curve_to(cr, 40, 44, 40, 56, 34, 66);
+    stroke(cr, e, 2.5);
+    eye_dot(cr, 22, 46, 4);
+}
+
+void art_apple(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_move_to(cr, 50, 30);
+    cairo_curve_to(cr, 30, 16, 8, 30, 12, 56);
+    cairo_curve_to(cr, 16, 82, 36, 96, 50, 86);
+    cairo_curve_to(cr, 64, 96, 84, 82, 88, 56);
+    cairo_curve_to(cr, 92, 30, 70, 16, 50, 30);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 50, 30);
+    cairo_curve_to(cr, 50, 20, 52, 12, 56, 6);
+    stroke(cr, rgb(0x6D4C41), 5);
+    cairo_move_to(cr, 54, 18);
+    cairo_curve_to(cr, 62, 6, 76, 8, 80, 14);
+    cairo_curve_to(cr, 72, 22, 60, 22, 54, 18);
+    outlined(cr, rgb(0x43A047), rgb(0x1B5E20), 1.5);
+    ellipse_path(cr, 30, 50, 6, 10);
+    source(cr, tint(f, 0.6));
+    cairo_fill(cr);
+}
+
+void art_plate(cairo_t* cr, Rgb f, Rgb e) {
+    // Seen from a little above: a wide rim around a shallow well.
+    ellipse_path(cr, 50, 54, 44, 30);
+    outlined(cr, f, e, kEdge);
+    ellipse_path(cr, 50, 54, 28, 18);
+    outlined(cr, shade(f, 0.9), e, 1.5);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 54);
+    cairo_scale(cr, 38, 25);
+    cairo_arc(cr, 0, 0, 1, kPi * 1.1, kPi * 1.5);
+    cairo_restore(cr);
+    stroke(cr, tint(f, 0.7), 3);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 54);
+    cairo_scale(cr, 40, 26);
+    cairo_arc(cr, 0, 0, 1, kPi * 0.2, kPi * 0.8);
+    cairo_restore(cr);
+    stroke(cr, rgb(0x1565C0), 2.5);
+}
+
+void art_compass(cairo_t* cr, Rgb f, Rgb e) {
+    circle(cr, 50, 54, 40);
+    outlined(cr, f, e, kEdge);
+    round_rect_path(cr, 42, 6, 16, 12, 4);
+    outlined(cr, f, e, 2.5);
+    circle(cr, 50, 54, 30);
+    outlined(cr, rgb(0xF5F5F0), e, 1.5);
+    poly(cr, {{50, 28}, {57, 54}, {43, 54}});
+    source(cr, rgb(0xD32F2F));
+    cairo_fill(cr);
+    poly(cr, {{50, 80}, {57, 54}, {43, 54}});
+    source(cr, rgb(0x455A64));
+    cairo_fill(cr);
+    for (int i = 0; i < 4; ++i) {
+        double a = i * kPi / 2;
+        cairo_move_to(cr, 50 + 24 * std::cos(a), 54 + 24 * std::sin(a));
+        cairo_line_to(cr, 50 + 29 * std::cos(a), 54 + 29 * std::sin(a));
+    }
+    stroke(cr, rgb(0x333333), 2.5);
+}
+
+void art_spanner(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, kPi / 4);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    round_rect_path(cr, -7, -22, 14, 58, 5);
+    circle(cr, 0, -30, 15);
+    circle(cr, 0, 38, 11);
+    outlined(cr, f, e, kEdge);
+    // The open jaw and the ring's hole.
+    cairo_rectangle(cr, -6, -46, 12, 18);
+    source(cr, rgb(0x000000), 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    circle(cr, 0, 38, 5);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_move_to(cr, -2, -14);
+    cairo_line_to(cr, -2, 24);
+    stroke(cr, tint(f, 0.55), 3);
+    cairo_restore(cr);
+}
+
+void art_book(cairo_t* cr, Rgb f, Rgb e) {
+    // A closed book on its side: cover, spine and the page edges.
+    poly(cr, {{22, 14}, {80, 14}, {80, 80}, {22, 80}});
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{22, 80}, {80, 80}, {80, 92}, {22, 92}});
+    outlined(cr, rgb(0xF5F0E1), e, 2.5);
+    for (double y : {84.0, 88.0}) {
+        cairo_move_to(cr, 26, y);
+        cairo_line_to(cr, 77, y);
+    }
+    stroke(cr, rgb(0xB0A890), 1.2);
+    cairo_rectangle(cr, 22, 14, 10, 78);
+    source(cr, shade(f, 0.7));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 40, 28, 32, 14);
+    source(cr, tint(f, 0.6));
+    cairo_fill(cr);
+}
+
+void art_screw(cairo_t* cr, Rgb f, Rgb e) {
+    // Standing up: a domed slotted head over a threaded shank.
+    poly(cr, {{40, 34}, {60, 34}, {60, 80}, {50, 94}, {40, 80}});
+    outlined(cr, f, e, kEdge);
+    for (double y = 40; y <= 80; y += 8) {
+        cairo_move_to(cr, 38, y + 4);
+        cairo_line_to(cr, 62, y);
+    }
+    stroke(cr, e, 2.5);
+    cairo_move_to(cr, 22, 34);
+    cairo_curve_to(cr, 22, 12, 78, 12, 78, 34);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 50, 16);
+    cairo_line_to(cr, 50, 32);
+    stroke(cr, e, 4);
+}
+
+void art_gun(cairo_t* cr, Rgb f, Rgb e) {
+    // A pistol pointing right: barrel, grip, trigger guard.
+    poly(cr, {{12, 30}, {90, 30}, {90, 46}, {12, 46}});
+    outlined(cr, f, e, kEdge);
+    poly(cr, {{14, 46}, {40, 46}, {34, 86}, {12, 86}, {10, 60}});
+    outlined(cr, shade(f, 0.75), e, kEdge);
+    cairo_move_to(cr, 40, 46);
+    cairo_curve_to(cr, 40, 64, 58, 64, 58, 46);
+    stroke(cr, e, 4);
+    cairo_rectangle(cr, 84, 24, 5, 6);
+    source(cr, e);
+    cairo_fill(cr);
+    cairo_move_to(cr, 20, 36);
+    cairo_line_to(cr, 84, 36);
+    stroke(cr, tint(f, 0.5), 2.5);
+}
+
+void art_knife(cairo_t* cr, Rgb f, Rgb e) {
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    round_rect_path(cr, -8, 8, 16, 40, 5);
+    outlined(cr, rgb(0x5D4037), rgb(0x2E1B10), kEdge);
+    cairo_move_to(cr, -7, 6);
+    cairo_line_to(cr, -7, -36);
+    cairo_curve_to(cr, -2, -48, 6, -44, 9, -30);
+    cairo_line_to(cr, 9, 6);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, -3, 0);
+    cairo_line_to(cr, -3, -34);
+    stroke(cr, tint(f, 0.6), 2.5);
+    for (double y : {18.0, 36.0}) circle(cr, 0, y, 2.5);
+    source(cr, rgb(0xD7CCC8));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void art_brush(cairo_t* cr, Rgb f, Rgb e) {
+    // A paint brush: a long handle, a metal band and a tuft tipped with paint.
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, kPi / 4);
+    round_rect_path(cr, -5, -2, 10, 50, 5);
+    outlined(cr, f, e, kEdge);
+    cairo_rectangle(cr, -8, -14, 16, 12);
+    outlined(cr, rgb(0xB0B4B8), rgb(0x505458), 2);
+    cairo_move_to(cr, -8, -14);
+    cairo_curve_to(cr, -10, -30, -2, -44, 0, -48);
+    cairo_curve_to(cr, 2, -44, 10, -30, 8, -14);
+    cairo_close_path(cr);
+    outlined(cr, rgb(0xE8D5A8), rgb(0x6D5A30), 2);
+    cairo_move_to(cr, -6, -30);
+    cairo_curve_to(cr, -4, -40, 4, -40, 6, -30);
+    cairo_curve_to(cr, 2, -44, -2, -44, -6, -30);
+    source(cr, shade(f, 0.85));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void art_cup(cairo_t* cr, Rgb f, Rgb e) {
+    // A trophy cup: bowl with handles on a stem and foot.
+    cairo_move_to(cr, 24, 14);
+    cairo_line_to(cr, 76, 14);
+    cairo_curve_to(cr, 76, 44, 66, 58, 50, 58);
+    cairo_curve_to(cr, 34, 58, 24, 44, 24, 14);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_arc(cr, 22, 30, 11, kPi / 2, 3 * kPi / 2);
+    cairo_arc(cr, 78, 30, 11, -kPi / 2, kPi / 2);
+    stroke(cr, e, 4);
+    cairo_new_path(cr);
+    cairo_arc(cr, 22, 30, 11, kPi / 2, 3 * kPi / 2);
+    stroke(cr, f, 2);
+    cairo_arc(cr, 78, 30, 11, -kPi / 2, kPi / 2);
+    stroke(cr, f, 2);
+    poly(cr, {{44, 58}, {56, 58}, {58, 76}, {42, 76}});
+    outlined(cr, f, e, kEdge);
+    round_rect_path(cr, 28, 76, 44, 14, 3);
+    outlined(cr, shade(f, 0.8), e, kEdge);
+    cairo_move_to(cr, 34, 20);
+    cairo_curve_to(cr, 34, 36, 38, 44, 44, 50);
+    stroke(cr, tint(f, 0.6), 3);
+}
+
+void art_phone(cairo_t* cr, Rgb f, Rgb e) {
+    round_rect_path(cr, 28, 6, 44, 88, 9);
+    outlined(cr, f, e, kEdge);
+    cairo_rectangle(cr, 33, 16, 34, 60);
+    source(cr, rgb(0x81D4FA));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 33, 16, 34, 60);
+    stroke(cr, rgb(0x37474F), 1.5);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) cairo_rectangle(cr, 37 + c * 10, 22 + r * 10, 6, 6);
+    source(cr, rgb(0xF5F5F5));
+    cairo_fill(cr);
+    circle(cr, 50, 85, 4.5);
+    source(cr, tint(f, 0.5));
+    cairo_fill(cr);
+}
+
+void art_battery(cairo_t* cr, Rgb f, Rgb) {
+    round_rect_path(cr, 28, 14, 44, 80, 6);
+    outlined(cr, rgb(0x37474F), rgb(0x1C2328), kEdge);
+    cairo_rectangle(cr, 30, 16, 40, 40);
+    source(cr, f);
+    cairo_fill(cr);
+    round_rect_path(cr, 40, 5, 20, 10, 2);
+    outlined(cr, rgb(0xB0B4B8), rgb(0x505458), 2);
+    cairo_move_to(cr, 42, 34);
+    cairo_line_to(cr, 58, 34);
+    cairo_move_to(cr, 50, 26);
+    cairo_line_to(cr, 50, 42);
+    cairo_move_to(cr, 42, 76);
+    cairo_line_to(cr, 58, 76);
+    stroke(cr, rgb(0xFFFFFF), 4);
+}
+
 const std::map<std::string, Art>& families() {
     static const std::map<std::string, Art> m = {
         {"key", art_key},       {"piece", art_piece},   {"icon", art_icon},   {"gem", art_gem},
         {"ball", art_ball},     {"coin", art_coin},     {"paper", art_paper}, {"star", art_star},
         {"flower", art_flower}, {"card", art_card},     {"token", art_token}, {"meter", art_meter},
         {"bulb", art_bulb},     {"toy", art_toy},       {"tool", art_tool},   {"bottle", art_bottle},
-        {"box", art_box},       {"bag", art_bag},       {"clue", art_clue},
+        {"box", art_box},       {"bag", art_bag},       {"clue", art_clue},   {"bird", art_bird},
+        {"cat", art_cat},       {"fish", art_fish},     {"apple", art_apple}, {"plate", art_plate},
+        {"compass", art_compass}, {"spanner", art_spanner}, {"book", art_book}, {"screw", art_screw},
+        {"gun", art_gun},       {"knife", art_knife},   {"brush", art_brush}, {"cup", art_cup},
+        {"phone", art_phone},   {"battery", art_battery},
     };
     return m;
 }

@@ -187,16 +187,18 @@ TEST_F(GalleryTest, EveryItemFamily) {
                             0xFFEB3B, 0xBA68C8, 0xEF5350, 0x26A69A, 0x90A4AE, 0xFFF59D, 0xA1887F,
                             0xB0BEC5, 0x66BB6A, 0xC8A165, 0x8D6E63, 0xFFF8E1, 0x4DD0E1};
     int i = 0;
+    auto cell_x = [](int k) { return 12 + (k % 9) * 86.0; };
+    auto cell_y = [](int k) { return 40 + (k / 9) * 108.0; };
     for (const char* f : platform::kIconFamilies) {
-        double x = 20 + (i % 7) * 112, y = 50 + (i / 7) * 140;
-        stage->add_child(box(f, x + 16, y, 80, 80, item(f, cols[i % 20])));
-        stage->add_child(label(f, x, y + 84, 112, 14));
+        double x = cell_x(i), y = cell_y(i);
+        stage->add_child(box(f, x + 13, y, 60, 60, item(f, cols[i % 20])));
+        stage->add_child(label(f, x, y + 61, 86, 13));
         // The same art at inventory size, with a number caption.
-        stage->add_child(box(std::string(f) + "_small", x + 36, y + 106, 32, 32, item(f, cols[i % 20], std::to_string(i + 1))));
+        stage->add_child(box(std::string(f) + "_small", x + 29, y + 80, 28, 28, item(f, cols[i % 20], std::to_string(i + 1))));
         ++i;
     }
-    stage->add_child(box("unknown", 20 + (i % 7) * 112 + 16, 50 + (i / 7) * 140, 80, 80, item("wand", 0x9575CD)));
-    stage->add_child(label("(other)", 20 + (i % 7) * 112, 50 + (i / 7) * 140 + 84, 112, 14));
+    stage->add_child(box("unknown", cell_x(i) + 13, cell_y(i), 60, 60, item("wand", 0x9575CD)));
+    stage->add_child(label("(other)", cell_x(i), cell_y(i) + 61, 86, 13));
     save("item_families");
 }
 
