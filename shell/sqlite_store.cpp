@@ -513,7 +513,7 @@ bool SqliteStore::flush() {
     }
     std::string err;
     if (!exec(db_, "BEGIN IMMEDIATE;", err)) {
-        platform::log_error("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
+        write_failed("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
         return false;
     }
     bool ok = true;
@@ -553,13 +553,22 @@ bool SqliteStore::flush() {
     if (!ok) {
         std::string ignored;
         exec(db_, "ROLLBACK;", ignored);
-        platform::log_error("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
+        write_failed("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
         return false;
     }
     for (auto& [k, v] : pending_) stored_[k] = std::move(v);
     pending_.clear();
     last_flush_ok_ = true;
+    if (!write_failure_.empty()) platform::log_info("save: writing " + path_for_log(file_) + " works again");
+    write_failure_.clear();
     return true;
+}
+
+// Saves fail the same way many times in a row (a full disk): the log gets
+// each cause once, until a save goes through again.
+void SqliteStore::write_failed(const std::string& line) {
+    if (line != write_failure_) platform::log_error(line);
+    write_failure_ = line;
 }
 
 }  // namespace shell

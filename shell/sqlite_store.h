@@ -73,6 +73,7 @@ private:
     bool move_aside();
     void carry_over_from_aside();
     void close();
+    void write_failed(const std::string& line);
 
     sqlite3* db_ = nullptr;
     int lock_fd_ = -1;
@@ -86,6 +87,7 @@ private:
     bool last_flush_ok_ = true;
     bool late_file_refused_ = false;  // the file came to hold progress this run did not start from
     bool damaged_in_place_ = false;   // damaged and could not be moved aside: never written into
+    std::string write_failure_;       // the failure last logged, until a save goes through
 };
 
 }  // namespace shell

@@ -201,13 +201,18 @@ TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
     s->set("levelopen_16", true);
     s->fail_row_of_next_flush(2);  // the first row went in before the failure
     EXPECT_FALSE(s->flush());
-    EXPECT_TRUE(logged("kept for the next save"));
+    s->fail_row_of_next_flush(2);
+    EXPECT_FALSE(s->flush());  // the same failure again is not logged again
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("kept for the next save") != std::string::npos; }),
+              1);
     {
         auto other = SqliteStore::open(dir, "room1");
         EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{50}));
         EXPECT_EQ(other->get("levelopen_16"), StoreValue(false));
     }
     EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(logged("works again"));
     auto other = SqliteStore::open(dir, "room1");
     EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{0}));
     EXPECT_EQ(other->get("levelopen_16"), StoreValue(true));
