@@ -92,10 +92,14 @@ Reach search_steps(const Places& nb, const Position& start, const std::function<
             return true;
         };
         space.moves = [&](const Position& q, std::vector<Position>& out) { step_moves(sub, q, out); };
+        // Steps still to go, and among equals fewer pieces away from home.
         space.estimate = [&](const Position& q) {
             int sum = 0;
-            for (int i = 1; i <= n; ++i)
-                if (q[i - 1]) sum += near[i][static_cast<int>(q[i - 1])];
+            for (int i = 1; i <= n; ++i) {
+                if (!q[i - 1]) continue;
+                const int steps = near[i][static_cast<int>(q[i - 1])];
+                sum += 4 * steps + (steps > 0 ? 1 : 0);
+            }
             return sum;
         };
         const Reach r = search_start(at, space, max_positions);
