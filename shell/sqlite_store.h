@@ -10,10 +10,10 @@
 // copy's progress).
 //
 // Damage never stops the game. Only a file that is truly damaged (not a
-// database, failing SQLite's integrity check, a 0-byte file, or a `kv` table
-// of another shape) is moved aside (kept, renamed "<file>.damaged",
-// "<file>.damaged-2", ...): the rows it still gave go into a fresh store at
-// once. A store that holds nothing beside a file moved aside carries that
+// database, failing SQLite's integrity check, or a `kv` table of another
+// shape) is moved aside (kept, renamed "<file>.damaged", "<file>.damaged-2",
+// ...): the rows it still gave go into a fresh store at once. A 0-byte file
+// is logged as damage and started afresh in place. A store that holds nothing beside a file moved aside carries that
 // file's rows over, so a start cut short while moving aside (a kill, a full
 // disk) loses nothing. A file that cannot be opened for any other reason (no
 // permission, no file descriptor left, an I/O error, locked) is left as it
