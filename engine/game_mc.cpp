@@ -319,7 +319,10 @@ void GameMc::build_play_children() {
         w->add_child(close);
         // The window masks the content; the mask sits in the content's own coordinates.
         content->mask = Rect{window->x - content->x, window->y - content->y, 620, 360};
-        w->add_child(text("walkTitle", {20, 12, 400, 36}, d->name, 20, 0x3a2a10, true));
+        // Bottom left, beside Close: the top strip is the app bar's.
+        auto title = text("walkTitle", {20, 432, 400, 36}, d->name, 20, 0x3a2a10, true);
+        title->align = platform::TextField::Align::left;
+        w->add_child(title);
         return w;
     }});
 }
