@@ -1221,6 +1221,15 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     bool picture = look.shape == Shape::icon;
     int caption_px = std::max(7, static_cast<int>(std::lround(look.caption_size * text_scale)));
     bool caption_done = false;
+    // Under a button picture, a caption too wide for one line takes two when
+    // the box is tall enough, rather than being set smaller.
+    double band = caption_px * 1.35;
+    if (!look.symbol.empty() && !look.caption.empty() && look.caption.find(' ') != std::string::npos &&
+        h - caption_px * 2.6 >= std::max(24.0, h * 0.4)) {
+        int tw = 0, th = 0;
+        TTF_Font* f = fonts.font(caption_px, true);
+        if (f && TTF_SizeUTF8(f, look.caption.c_str(), &tw, &th) == 0 && tw > w - 2) band = caption_px * 2.6;
+    }
     if (!look.symbol.empty()) {
         if (is_known_symbol(look.symbol)) {
             // A wide button shows its symbol beside the caption ("> Play"),
@@ -1232,7 +1241,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
             SDL_Surface* text = nullptr;
             double gap = side * 0.3;
             int room = std::max(1, static_cast<int>(w - side - gap - std::max(12.0, h * 0.35)));
-            bool stack_room = h - caption_px * 1.35 >= std::max(24.0, h * 0.45);
+            bool stack_room = h - band >= std::max(24.0, h * 0.45);
             int beside_size = caption_px;
             auto try_beside = [&](int min_size) {
                 text = one_line_text(look.caption, caption_px, true, look.caption_colour, room, min_size, fonts, &beside_size);
@@ -1262,7 +1271,6 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
             }
             if (!beside && !look.caption.empty()) {
                 // Above the caption's band, as large as the space left allows.
-                double band = caption_px * 1.35;
                 side = std::max(4.0, std::min(side, (h - band) * 0.85));
                 left = (w - side) / 2.0;
                 top = std::max(0.0, (h - band - side) / 2.0 + (look.shape == Shape::none ? 0 : 1));
@@ -1280,7 +1288,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     }
     cairo_surface_flush(cs);
 
-    int caption_band = look.caption.empty() || caption_done ? 0 : static_cast<int>(caption_px * 1.35);
+    int caption_band = look.caption.empty() || caption_done ? 0 : static_cast<int>(band);
     if (!look.glyph.empty()) {
         picture = true;
         int avail_h = std::max(4, h - caption_band);

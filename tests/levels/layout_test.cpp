@@ -39,28 +39,21 @@ constexpr int kMinTextPx = 12;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"01-tessavel", "small text"},
-    {"02-orvenne", "small text, covered text"},
+    {"02-orvenne", "covered text"},
     {"03-calbrith", "small text"},
-    {"04-pimsley", "small text"},
     {"06-wendrel", "small text, covered text"},
     {"07-ulmbrae", "small text"},
-    {"08-sarnaby", "small text"},
     {"09-kelvaro", "small text, covered text"},
-    {"10-ivrelle", "small text, covered text"},
-    {"13-glaudrin", "small text, covered text, instance names as captions"},
-    {"15-hobrenna", "small text"},
+    {"10-ivrelle", "covered text"},
+    {"13-glaudrin", "covered text"},
     {"16-quistral", "small text"},
-    {"17-mardevon", "instance names as captions"},
-    {"18-lostrach", "small text, covered text, instance names as captions"},
-    {"20-vennicot", "small text, covered text, instance names as captions"},
+    {"18-lostrach", "covered text"},
+    {"20-vennicot", "small text, covered text"},
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
     {"25-pellowen", "small text, covered text"},
-    {"26-rudvaine", "instance names as captions"},
-    {"27-carrowin", "instance names as captions, look-alike items"},
-    {"28-hestrove", "small text, covered text, instance names as captions"},
-    {"30-murnell", "small text, cut letters, covered text"},
+    {"28-hestrove", "covered text"},
+    {"30-murnell", "covered text"},
 };
 
 std::vector<std::string> levels() {
@@ -204,7 +197,8 @@ private:
                 if (!it) continue;
                 const platform::Look* l = &it->look;
                 if (const auto* c = it->as_clip()) l = &c->effective_look();
-                items_[it->name] = SeenItem{l->family, l->fill & 0xFFFFFF, !l->caption.empty()};
+                // A caption or a glyph ("2" drawn on a piece) tells items apart.
+                items_[it->name] = SeenItem{l->family, l->fill & 0xFFFFFF, !l->caption.empty() || !l->glyph.empty()};
             }
     }
 
