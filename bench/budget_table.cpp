@@ -10,7 +10,7 @@ const std::vector<Budget>& budgets() {
     static const std::vector<Budget> all = {
         {"logical_frame", "", 0.1, true, "ms"},
         {"drawn_frame", "", 2.0, true, "ms"},
-        {"level_load", "", 5.0, true, "ms"},
+        {"level_load", "", 1.0, true, "ms"},
         {"playthrough", "game_x", 10000, false, "x real time"},
         {"cold_start", "", 150, true, "ms"},
         {"peak_memory", "MB", 100, true, "MB"},
