@@ -2,6 +2,7 @@
 // Built with the window front end only (ESCAPE_WINDOW).
 #ifdef ESCAPE_HAVE_RENDER
 #include <cmath>
+#include <map>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,44 @@ TEST_F(RendererTest, TextFieldsDrawTheirTextAlignedInTheirBox) {
     EXPECT_EQ(ink(160, 310, 10, 40), 0);
     EXPECT_EQ(ink(10, 160, 100, 130), 0);
     EXPECT_GT(ink(160, 310, 100, 130), 30);
+}
+
+// What the layout check reads: each text as drawn, with its size, where its
+// letters lie against its box, and what was drawn over them.
+TEST_F(RendererTest, RecordedTextsTellCutSmallAndCoveredLettersApart) {
+    auto label = [](const std::string& name, double x, double w, const std::string& caption) {
+        platform::Look l = filled(Shape::rect, 0x404040);
+        l.caption = caption;
+        l.caption_size = 16;
+        l.caption_colour = 0xFFFFFF;
+        return box(name, x, 100, w, 40, l);
+    };
+    stage->add_child(label("roomy", 20, 200, "Iron bar"));
+    stage->add_child(label("narrow", 300, 30, "Iron bar"));   // set smaller, down to the floor
+    stage->add_child(label("long", 400, 30, "Ironmongery"));  // one word wider than the box at 7 px
+    stage->add_child(label("under", 500, 200, "Iron bar"));
+    stage->add_child(box("over", 600, 95, 40, 50, filled(Shape::rect, 0x802020)));
+    auto masked = label("masked", 20, 200, "Half shown");
+    masked->y = 200;
+    masked->mask = platform::Rect{-100, 0, 150, 40};
+    stage->add_child(masked);
+    r.record_texts(true);
+    r.draw(*stage);
+    std::map<std::string, Renderer::DrawnText> by;
+    for (const auto& t : r.drawn_texts()) by[t.object] = t;
+    ASSERT_EQ(by.size(), 5u);
+    auto within = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    };
+    EXPECT_EQ(by["roomy"].pixel_size, 16);
+    EXPECT_TRUE(within(by["roomy"].ink, by["roomy"].box));
+    EXPECT_EQ(by["roomy"].covered_px, 0);
+    EXPECT_LT(by["narrow"].pixel_size, 12);
+    EXPECT_TRUE(by["long"].broken_word || !within(by["long"].ink, by["long"].box));
+    EXPECT_GT(by["under"].covered_px, 0);
+    EXPECT_LT(by["under"].covered_px, by["under"].letter_px);
+    EXPECT_EQ(by["under"].covered_by, "over");
+    EXPECT_FALSE(within(by["masked"].ink, by["masked"].box));
 }
 
 TEST_F(RendererTest, MotionBlurLeavesFaintCopiesAlongTheWay) {

@@ -40,19 +40,14 @@ constexpr int kMinTextPx = 12;
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
     {"02-orvenne", "covered text"},
-    {"03-calbrith", "small text"},
-    {"06-wendrel", "small text, covered text"},
-    {"07-ulmbrae", "small text"},
+    {"06-wendrel", "covered text"},
     {"09-kelvaro", "small text, covered text"},
-    {"10-ivrelle", "covered text"},
     {"13-glaudrin", "covered text"},
-    {"16-quistral", "small text"},
     {"18-lostrach", "covered text"},
-    {"20-vennicot", "small text, covered text"},
+    {"20-vennicot", "covered text"},
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
     {"25-pellowen", "small text, covered text"},
-    {"28-hestrove", "covered text"},
     {"30-murnell", "covered text"},
 };
 
@@ -181,10 +176,10 @@ private:
             if (t.pixel_size < kMinTextPx)
                 fault("size|" + t.object + "|" + t.text, who + " is set at " + std::to_string(t.pixel_size) +
                       " px, under " + std::to_string(kMinTextPx), line);
-            // Wholly hidden under what stands on it (a tile on its marker, a
-            // panel over the room), a text is out of sight like a masked one;
-            // partly hidden, it is a cut text.
-            bool hidden = t.covered_px * 10 >= t.letter_px * 9;
+            // Wholly hidden under what stands on it (a tile on its marker), or
+            // under a panel over the room (walkthrough, pause), a text is out
+            // of sight like a masked one; partly hidden, it is a cut text.
+            bool hidden = t.covered_px * 10 >= t.letter_px * 9 || is_panel(t.covered_by);
             if (t.covered_px >= 4 && !hidden && !says_the_same(t.covered_by, t.text))
                 fault("cover|" + t.object + "|" + t.text + "|" + t.covered_by,
                       who + " is covered by " + short_path(t.covered_by) + " (" + std::to_string(t.covered_px) + " px)",
@@ -209,6 +204,14 @@ private:
         const platform::Look* l = &o->look;
         if (const auto* c = o->as_clip()) l = &c->effective_look();
         return l->caption == text || l->glyph == text;
+    }
+
+    // A panel over the view: it takes the most of the stage.
+    bool is_panel(const std::string& path) {
+        auto o = host_.stage().find_path(path);
+        if (!o) return false;
+        platform::Rect b = o->stage_bounds();
+        return b.w * b.h >= 0.4 * 800 * 480;
     }
 
     // Paths start at the host's level movie; the main clip is where a reader starts.
