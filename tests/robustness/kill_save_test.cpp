@@ -207,11 +207,14 @@ void kill_runs(KillAt how, int kills_wanted) {
     seed_store(saves);
     std::int64_t last_spent = 0;
     int kills = 0, mid_write = 0, epochs = 0, bought = 0;
+    // How long a purchase run lasts follows the machine's load; the kill window
+    // follows the runs that finished, so a busy machine still gets its kills.
+    std::int64_t buying_us = first.buying.count();
     for (int attempt = 0; kills < kills_wanted && attempt < 10 * kills_wanted; ++attempt) {
         Outcome o;
         // Past the end too, so that about a third of the runs get their purchase saved.
         if (how == KillAt::random_moment) {
-            std::uniform_int_distribution<std::int64_t> when(0, first.buying.count() * 3 / 2);
+            std::uniform_int_distribution<std::int64_t> when(0, buying_us * 3 / 2);
             o = run_child(data, saves, report, kPerRun, std::chrono::microseconds(when(rng)));
         } else {
             std::uniform_int_distribution<long> op(1, first.io_operations * 3 / 2);
@@ -229,6 +232,7 @@ void kill_runs(KillAt how, int kills_wanted) {
         if (spent(p) > last_spent) ++bought;
         last_spent = spent(p);
         if (o.killed) ++kills;
+        if (o.finished) buying_us = (3 * buying_us + o.buying.count()) / 4;
         if (p.coinPoint == 0) {  // everything bought: a new player
             ++epochs;
             seed_store(saves);
