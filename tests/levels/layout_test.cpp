@@ -48,7 +48,6 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
     {"25-pellowen", "small text, covered text"},
-    {"30-murnell", "covered text"},
 };
 
 std::vector<std::string> levels() {
