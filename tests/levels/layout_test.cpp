@@ -43,7 +43,6 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"06-wendrel", "covered text"},
     {"09-kelvaro", "small text, covered text"},
     {"13-glaudrin", "covered text"},
-    {"18-lostrach", "covered text"},
     {"20-vennicot", "covered text"},
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
