@@ -43,9 +43,10 @@ std::uint32_t get_u32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Builds the node tree straight from the parser's events. A node is a vector
-// [line, value]; a mapping's node is [line, map, order] where order lists the
-// sorted map's indices in file order.
+// Builds the node tree straight from the parser's events, in the shapes
+// DataNode reads (engine/level_error.h): a null is its line, a scalar a blob
+// of its line and text, a list its items then its line, a mapping a map with
+// the key "\x01" holding [line, order...].
 class TreeBuilder : public YAML::EventHandler {
 public:
     explicit TreeBuilder(const std::string& file) : file_(file) {}
@@ -55,10 +56,7 @@ public:
 
     void OnNull(const YAML::Mark& mark, YAML::anchor_t) override {
         if (expecting_key()) fail(mark, "a key that is not a name");
-        auto s = b_.StartVector();
         b_.UInt(line_of(mark));
-        b_.Null();
-        b_.EndVector(s, false, false);
         value_done();
     }
 
@@ -68,7 +66,8 @@ public:
 
     void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string& value) override {
         if (expecting_key()) {
-            if (value.find('\0') != std::string::npos) fail(mark, "a key holds a NUL character");
+            if (value.empty() || value[0] == '\x01' || value.find('\0') != std::string::npos)
+                fail(mark, "a key that is not a name");
             auto& f = stack_.back();
             f.keys.push_back(value);
             f.key_lines.push_back(line_of(mark));
@@ -76,10 +75,11 @@ public:
             b_.Key(value);
             return;
         }
-        auto s = b_.StartVector();
-        b_.UInt(line_of(mark));
-        b_.String(value);
-        b_.EndVector(s, false, false);
+        std::uint32_t line = static_cast<std::uint32_t>(line_of(mark));
+        blob_.assign(4, '\0');
+        for (int i = 0; i < 4; ++i) blob_[static_cast<std::size_t>(i)] = static_cast<char>((line >> (8 * i)) & 0xFF);
+        blob_ += value;
+        b_.Blob(blob_.data(), blob_.size());
         value_done();
     }
 
@@ -96,12 +96,7 @@ public:
 
     // The finished buffer; an empty document is one null node.
     std::vector<std::uint8_t> finish() {
-        if (!started_) {
-            auto s = b_.StartVector();
-            b_.UInt(1);
-            b_.Null();
-            b_.EndVector(s, false, false);
-        }
+        if (!started_) b_.UInt(1);
         b_.Finish();
         return b_.GetBuffer();
     }
@@ -109,7 +104,8 @@ public:
 private:
     struct Frame {
         bool map = false;
-        std::size_t node_start = 0, body_start = 0;
+        std::size_t start = 0;
+        std::uint32_t line = 0;
         bool expecting_key = false;
         std::vector<std::string> keys;
         std::vector<int> key_lines;
@@ -135,9 +131,8 @@ private:
         Frame f;
         f.map = map;
         f.expecting_key = map;
-        f.node_start = b_.StartVector();
-        b_.UInt(line_of(mark));
-        f.body_start = map ? b_.StartMap() : b_.StartVector();
+        f.line = static_cast<std::uint32_t>(line_of(mark));
+        f.start = map ? b_.StartMap() : b_.StartVector();
         stack_.push_back(std::move(f));
     }
 
@@ -156,21 +151,25 @@ private:
                     throw LevelError(file_, f.key_lines[later], "", "key '" + f.keys[later] + "' given twice");
                 }
             }
-            // order[i]: where the i-th key of the file sits in the sorted map.
-            std::vector<std::uint32_t> order(f.keys.size());
-            for (std::uint32_t rank = 0; rank < sorted.size(); ++rank) order[sorted[rank]] = rank;
-            b_.EndMap(f.body_start);
-            b_.Vector(order.data(), order.size());
+            // [line, order...]: order[i] is where the i-th key of the file sits
+            // in the sorted map, whose first key is "\x01" itself.
+            std::vector<std::uint32_t> meta(f.keys.size() + 1);
+            meta[0] = f.line;
+            for (std::uint32_t rank = 0; rank < sorted.size(); ++rank) meta[sorted[rank] + 1] = rank + 1;
+            b_.Key("\x01");
+            b_.Vector(meta.data(), meta.size());
+            b_.EndMap(f.start);
         } else {
-            b_.EndVector(f.body_start, false, false);
+            b_.UInt(f.line);
+            b_.EndVector(f.start, false, false);
         }
-        b_.EndVector(f.node_start, false, false);
         value_done();
     }
 
     const std::string& file_;
     flexbuffers::Builder b_{4096, flexbuffers::BUILDER_FLAG_SHARE_ALL};
     std::vector<Frame> stack_;
+    std::string blob_;
     bool started_ = false;
 };
 
@@ -198,8 +197,7 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
     flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
-    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer() ||
-        !flexbuffers::GetRoot(doc->bytes.data(), doc->bytes.size()).IsUntypedVector())
+    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer())
         refuse(file, "compiled data file is damaged (its node tree does not check)");
     if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));

@@ -65,13 +65,6 @@ bool parse_int(const std::string& s, long long& out) {
     }
 }
 
-// Where a vector sits in its buffer: a node's identity.
-struct VectorPlace : flexbuffers::Vector {
-    explicit VectorPlace(const flexbuffers::Vector& v) : flexbuffers::Vector(v) {}
-    const std::uint8_t* place() const { return data_; }
-};
-const std::uint8_t* place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
-
 }  // namespace
 
 LevelError::LevelError(std::string file_, int line_, std::string field_, std::string message_)
@@ -81,31 +74,72 @@ LevelError::LevelError(std::string file_, int line_, std::string field_, std::st
       field(std::move(field_)),
       message(std::move(message_)) {}
 
-DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : owner_(std::move(doc)), doc_(owner_.get()) {
-    auto r = flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size());
-    auto root = r.AsVector();
-    node_ = place_of(root);
-    line_ = static_cast<int>(root[0].AsUInt64());
-    value_ = root[1];
-    order_ = root[2];
+namespace {
+
+// Where a vector's items sit in its buffer: with a slot, a node's identity.
+struct VectorPlace : flexbuffers::Vector {
+    explicit VectorPlace(const flexbuffers::Vector& v) : flexbuffers::Vector(v) {}
+    const std::uint8_t* place() const { return data_; }
+};
+
+constexpr char kMetaKey[] = "\x01";
+
+}  // namespace
+
+const std::uint8_t* DataNode::place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
+
+void DataNode::read(flexbuffers::Reference node) {
+    value_ = node;
     defined_ = true;
+    switch (node.GetType()) {
+        case flexbuffers::FBT_UINT:
+        case flexbuffers::FBT_INT:
+            kind_ = Kind::null;
+            line_ = static_cast<int>(node.AsUInt64() & 0x7FFFFFFF);
+            break;
+        case flexbuffers::FBT_BLOB: {
+            kind_ = Kind::scalar;
+            auto b = node.AsBlob();
+            const std::uint8_t* p = b.data();
+            line_ = b.size() >= 4 ? static_cast<int>((p[0] | p[1] << 8 | p[2] << 16 | (p[3] & 0x7F) << 24)) : 0;
+            break;
+        }
+        case flexbuffers::FBT_VECTOR: {
+            kind_ = Kind::list;
+            auto v = node.AsVector();
+            line_ = v.size() ? static_cast<int>(v[v.size() - 1].AsUInt64() & 0x7FFFFFFF) : 0;
+            break;
+        }
+        case flexbuffers::FBT_MAP: {
+            kind_ = Kind::map;
+            auto m = node.AsMap()[kMetaKey];
+            meta_ = m.GetType() == flexbuffers::FBT_VECTOR_UINT ? m.AsTypedVector()
+                                                                 : flexbuffers::TypedVector::EmptyTypedVector();
+            line_ = meta_.size() ? static_cast<int>(meta_[0].AsUInt64() & 0x7FFFFFFF) : 0;
+            break;
+        }
+        default:
+            kind_ = Kind::other;
+            line_ = 0;
+    }
+}
+
+DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : owner_(std::move(doc)), doc_(owner_.get()) {
+    read(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()));
     fallback_line_ = 1;
 }
 
-DataNode::DataNode(const DataNode& parent, flexbuffers::Reference node) : doc_(parent.doc_), fallback_line_(parent.line()) {
-    auto v = node.AsVector();
-    node_ = place_of(v);
-    line_ = static_cast<int>(v[0].AsUInt64());
-    value_ = v[1];
-    order_ = v[2];
-    defined_ = true;
+DataNode::DataNode(const DataNode& parent, flexbuffers::Reference node, const std::uint8_t* container, std::size_t slot)
+    : doc_(parent.doc_), container_(container), slot_(slot), fallback_line_(parent.line()) {
+    read(node);
 }
 
 DataNode DataNode::absent(std::string_view step) const {
     DataNode d;
     d.doc_ = doc_;
     d.fallback_line_ = line();
-    d.parent_ = defined_ ? node_ : parent_;
+    d.container_ = container_;
+    d.slot_ = slot_;
     if (defined_ || missing_.empty()) {
         d.missing_.assign(step.data(), step.size());
         if (step.empty()) d.missing_ = "\"\"";
@@ -120,26 +154,33 @@ DataNode DataNode::absent(std::string_view step) const {
 
 namespace {
 
-// Finds the dotted path from `node` down to the node stored at `target`.
-bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::string& path) {
-    auto v = node.AsVector();
-    if (place_of(v) == target) return true;
-    auto value = v[1];
+// Finds the dotted path from `node` down to slot `slot` of the container at `target`.
+bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::size_t slot, std::string& path, int depth) {
+    if (depth > 200) return false;
     std::size_t keep = path.size();
-    if (value.IsMap()) {
-        auto m = value.AsMap();
+    if (node.IsMap()) {
+        auto m = node.AsMap();
         auto keys = m.Keys();
         auto values = m.Values();
+        if (VectorPlace(values).place() == target) {
+            path += (path.empty() ? "" : ".") + std::string(keys[slot].AsKey());
+            return true;
+        }
         for (std::size_t i = 0; i < values.size(); ++i) {
+            if (std::strcmp(keys[i].AsKey(), kMetaKey) == 0) continue;
             path += (path.empty() ? "" : ".") + std::string(keys[i].AsKey());
-            if (path_to(values[i], target, path)) return true;
+            if (path_to(values[i], target, slot, path, depth + 1)) return true;
             path.resize(keep);
         }
-    } else if (value.IsUntypedVector()) {
-        auto items = value.AsVector();
-        for (std::size_t i = 0; i < items.size(); ++i) {
+    } else if (node.IsUntypedVector()) {
+        auto items = node.AsVector();
+        if (VectorPlace(items).place() == target) {
+            path += "[" + std::to_string(slot) + "]";
+            return true;
+        }
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
             path += "[" + std::to_string(i) + "]";
-            if (path_to(items[i], target, path)) return true;
+            if (path_to(items[i], target, slot, path, depth + 1)) return true;
             path.resize(keep);
         }
     }
@@ -150,8 +191,8 @@ bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::strin
 
 std::string DataNode::path() const {
     std::string p;
-    const std::uint8_t* target = defined_ ? node_ : parent_;
-    if (doc_ && target) path_to(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()), target, p);
+    if (doc_ && container_)
+        path_to(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()), container_, slot_, p, 0);
     if (defined_ || missing_.empty()) return p;
     if (p.empty() || missing_[0] == '[') return p + missing_;
     return p + "." + missing_;
@@ -164,50 +205,55 @@ const std::string& DataNode::file() const {
 
 std::string_view DataNode::scalar() const {
     if (!is_scalar()) return {};
-    auto s = value_.AsString();
-    return {s.c_str(), s.length()};
+    auto b = value_.AsBlob();
+    if (b.size() < 4) return {};
+    return {reinterpret_cast<const char*>(b.data()) + 4, b.size() - 4};
 }
 
 std::string DataNode::describe_value() const {
     if (!present()) return "nothing";
     if (is_map()) return "a mapping";
     if (is_list()) return "a list";
-    return "'" + std::string(scalar()) + "'";
+    if (is_scalar()) return "'" + std::string(scalar()) + "'";
+    return "something that is not a text, list or mapping";
 }
 
-flexbuffers::Reference DataNode::find(std::string_view key) const {
-    if (!is_map()) return {};
-    // The map's look-up wants a terminated key.
-    char small[64];
-    if (key.size() < sizeof small) {
-        std::memcpy(small, key.data(), key.size());
-        small[key.size()] = '\0';
-        return value_.AsMap()[small];
-    }
-    return value_.AsMap()[std::string(key)];
-}
-
-bool DataNode::has(std::string_view key) const {
-    auto v = find(key);
-    return !v.IsNull() && !v.AsVector()[1].IsNull();
-}
+bool DataNode::has(std::string_view key) const { return (*this)[key].present(); }
 
 DataNode DataNode::operator[](std::string_view key) const {
-    auto v = find(key);
-    if (v.IsNull()) return absent(key);
-    return DataNode(*this, v);
+    if (!is_map() || key == std::string_view(kMetaKey)) return absent(key);
+    // Binary search of the sorted keys (the map's own look-up gives no index).
+    auto m = value_.AsMap();
+    auto keys = m.Keys();
+    std::size_t lo = 0, hi = keys.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        const char* k = keys[mid].AsKey();
+        std::size_t n = std::strlen(k);
+        int c = std::memcmp(k, key.data(), std::min(n, key.size()));
+        if (c == 0) c = n < key.size() ? -1 : (n > key.size() ? 1 : 0);
+        if (c == 0) {
+            auto values = m.Values();
+            return DataNode(*this, values[mid], place_of(values), mid);
+        }
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return absent(key);
 }
 
 DataNode DataNode::at(std::size_t index) const {
-    if (!is_list()) return absent("[" + std::to_string(index) + "]");
+    if (!is_list() || index >= size()) return absent("[" + std::to_string(index) + "]");
     auto v = value_.AsVector();
-    if (index >= v.size()) return absent("[" + std::to_string(index) + "]");
-    return DataNode(*this, v[index]);
+    return DataNode(*this, v[index], place_of(v), index);
 }
 
 std::size_t DataNode::size() const {
-    if (is_map()) return value_.AsMap().size();
-    if (is_list()) return value_.AsVector().size();
+    if (is_map()) return meta_.size() ? meta_.size() - 1 : 0;
+    if (is_list()) {
+        auto n = value_.AsVector().size();
+        return n ? n - 1 : 0;
+    }
     return 0;
 }
 
@@ -223,19 +269,8 @@ std::vector<DataNode> DataNode::list() const {
 
 std::vector<std::pair<std::string, DataNode>> DataNode::entries() const {
     std::vector<std::pair<std::string, DataNode>> out;
-    if (!present()) return out;
-    if (!is_map()) fail("expected a mapping, found " + describe_value());
-    // A mapping node is [line, map, order]: order lists the sorted map's
-    // indices in file order.
-    auto m = value_.AsMap();
-    auto keys = m.Keys();
-    auto values = m.Values();
-    auto order = order_.AsTypedVector();
-    out.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        auto k = static_cast<std::size_t>(order[i].AsUInt64());
-        out.emplace_back(keys[k].AsKey(), DataNode(*this, values[k]));
-    }
+    out.reserve(size());
+    each([&](std::string_view k, const DataNode& v) { out.emplace_back(std::string(k), v); });
     return out;
 }
 
@@ -329,17 +364,11 @@ DataNode DataNode::need(std::string_view key) const {
 }
 
 void DataNode::only_keys(std::initializer_list<std::string_view> allowed) const {
-    if (!present()) return;
-    if (!is_map()) fail("expected a mapping, found " + describe_value());
-    auto keys = value_.AsMap().Keys();
-    auto order = order_.AsTypedVector();
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        std::string_view k = keys[static_cast<std::size_t>(order[i].AsUInt64())].AsKey();
-        bool ok = false;
+    each([&](std::string_view k, const DataNode& v) {
         for (const auto& a : allowed)
-            if (a == k) ok = true;
-        if (!ok) (*this)[k].fail("unknown field '" + std::string(k) + "'");
-    }
+            if (a == k) return;
+        v.fail("unknown field '" + std::string(k) + "'");
+    });
 }
 
 void DataNode::fail(const std::string& message) const { throw LevelError(file(), line(), path(), message); }

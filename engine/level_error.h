@@ -32,16 +32,21 @@ struct DataDoc {
 // A node of the level file with its place. Missing fields read as absent nodes
 // that remember their parent's line, so a fault about them still has a place.
 // Mappings look their keys up by binary search and list them in file order.
+//
+// In the tree a null is its line (an unsigned number), a scalar a blob of its
+// line (4 bytes) and text, a list a vector of its items then its line, a
+// mapping a map whose key "\x01" holds [line, order...]: the sorted map's
+// indices of its keys in file order.
 class DataNode {
 public:
     DataNode() = default;
     // The root node of a checked document.
     explicit DataNode(std::shared_ptr<const DataDoc> doc);
 
-    bool present() const { return defined_ && !value_.IsNull(); }
-    bool is_map() const { return defined_ && value_.IsMap(); }
-    bool is_list() const { return defined_ && value_.IsUntypedVector(); }
-    bool is_scalar() const { return defined_ && value_.IsString(); }
+    bool present() const { return defined_ && kind_ != Kind::null; }
+    bool is_map() const { return defined_ && kind_ == Kind::map; }
+    bool is_list() const { return defined_ && kind_ == Kind::list; }
+    bool is_scalar() const { return defined_ && kind_ == Kind::scalar; }
     bool has(std::string_view key) const;
     int line() const { return defined_ ? line_ : fallback_line_; }
     // Dotted path of the node ("rooms.p7.clips[2].data"), found when asked
@@ -65,10 +70,10 @@ public:
         auto m = value_.AsMap();
         auto keys = m.Keys();
         auto values = m.Values();
-        auto order = order_.AsTypedVector();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            auto k = static_cast<std::size_t>(order[i].AsUInt64());
-            f(std::string_view(keys[k].AsKey()), DataNode(*this, values[k]));
+        const std::uint8_t* place = place_of(values);
+        for (std::size_t i = 1; i < meta_.size(); ++i) {
+            auto k = static_cast<std::size_t>(meta_[i].AsUInt64());
+            f(std::string_view(keys[k].AsKey()), DataNode(*this, values[k], place, k));
         }
     }
 
@@ -100,26 +105,30 @@ public:
     [[noreturn]] void fail(const std::string& message) const;
 
 private:
-    DataNode(const DataNode& parent, flexbuffers::Reference node);
+    enum class Kind : std::uint8_t { null, scalar, list, map, other };
+    // A node at slot `slot` of the list or map whose items sit at `container`.
+    DataNode(const DataNode& parent, flexbuffers::Reference node, const std::uint8_t* container, std::size_t slot);
+    void read(flexbuffers::Reference node);
     DataNode absent(std::string_view step) const;  // step: "key" or "[i]"
-    flexbuffers::Reference find(std::string_view key) const;  // a mapping's entry, or null
     std::string_view scalar() const;  // a scalar's text (empty for others)
     std::string describe_value() const;
+    static const std::uint8_t* place_of(const flexbuffers::Vector& v);
 
     // The root owns the document; nodes read from it point at it and are used
     // while the root lives (a load keeps its root to the end).
     std::shared_ptr<const DataDoc> owner_;
     const DataDoc* doc_ = nullptr;
-    const std::uint8_t* node_ = nullptr;  // the node's place in the buffer: which node it is
     flexbuffers::Reference value_;
-    flexbuffers::Reference order_;  // a mapping's keys in file order
+    flexbuffers::TypedVector meta_ = flexbuffers::TypedVector::EmptyTypedVector();  // a mapping's [line, order...]
+    // Which node this is (for its path): its container and slot; an absent
+    // node keeps those of the nearest node present above it.
+    const std::uint8_t* container_ = nullptr;
+    std::size_t slot_ = 0;
     int line_ = 0;
+    Kind kind_ = Kind::null;
     bool defined_ = false;
     int fallback_line_ = 0;
-    // An absent node: the nearest node present above it, and the path from
-    // there ("look.shape", "[3]").
-    const std::uint8_t* parent_ = nullptr;
-    std::string missing_;
+    std::string missing_;  // an absent node: the path from there ("look.shape", "[3]")
 };
 
 // Reads `text` as a whole number the way a node's as_int does; fails at `where`.
