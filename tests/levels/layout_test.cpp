@@ -46,7 +46,6 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"20-vennicot", "covered text"},
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
-    {"25-pellowen", "small text, covered text"},
 };
 
 std::vector<std::string> levels() {
