@@ -41,7 +41,6 @@ constexpr int kMinTextPx = 12;
 const std::map<std::string, std::string> kNotYetClean = {
     {"02-orvenne", "covered text"},
     {"06-wendrel", "covered text"},
-    {"09-kelvaro", "small text, covered text"},
     {"13-glaudrin", "covered text"},
     {"20-vennicot", "covered text"},
     {"22-drummet-c", "covered text"},
