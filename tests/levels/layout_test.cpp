@@ -42,7 +42,6 @@ const std::map<std::string, std::string> kNotYetClean = {
     {"02-orvenne", "covered text"},
     {"06-wendrel", "covered text"},
     {"13-glaudrin", "covered text"},
-    {"20-vennicot", "covered text"},
     {"22-drummet-c", "covered text"},
     {"24-osselin", "covered text"},
 };
