@@ -100,7 +100,7 @@ void Main::readdfun() {
             tile->alpha = 0.6;
         }
         if (progress_.levelCompletedPoints[static_cast<std::size_t>(n)] && !self->child("done")) {
-            auto d = layout::box("done", 150, 6, 34, 34, 0xFFD54F, platform::Shape::ellipse);
+            auto d = layout::box("done", 150, 110, 34, 34, 0xFFD54F, platform::Shape::ellipse);
             d->look.glyph = "v";
             d->look.caption_colour = 0x1A1A1A;
             d->mouse_enabled = false;
