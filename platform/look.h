@@ -56,7 +56,7 @@ inline constexpr const char* kIconFamilies[] = {
 // Button pictures by name; an unknown name draws nothing (and is logged once).
 inline constexpr const char* kSymbols[] = {
     "back", "close", "pause", "play", "sound_on", "sound_off", "walkthrough", "hint", "zoom",
-    "lock", "check", "home", "options", "video", "more", "arrow_left", "arrow_right",
+    "lock", "unlock", "check", "home", "options", "video", "more", "arrow_left", "arrow_right",
     "arrow_up", "arrow_down", "star", "coin",
 };
 

@@ -867,6 +867,16 @@ void paint_symbol(cairo_t* cr, const std::string& s) {
         cairo_stroke(cr);
         round_rect_path(cr, 20, 46, 60, 42, 7);
         cairo_fill(cr);
+    } else if (s == "unlock") {
+        // The shackle lifted and its free leg out of the body: opened.
+        cairo_arc(cr, 50, 30, 18, kPi, 2 * kPi);
+        cairo_line_to(cr, 68, 48);
+        cairo_move_to(cr, 32, 30);
+        cairo_line_to(cr, 32, 36);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke(cr);
+        round_rect_path(cr, 20, 46, 60, 42, 7);
+        cairo_fill(cr);
     } else if (s == "check") {
         cairo_move_to(cr, 16, 52);
         cairo_line_to(cr, 40, 76);
