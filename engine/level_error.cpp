@@ -1,5 +1,6 @@
 #include "engine/level_error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -88,6 +89,17 @@ constexpr char kMetaKey[] = "\x01";
 
 const std::uint8_t* DataNode::place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
 
+namespace {
+
+// A line stored as a whole number; anything else (a damaged tree) reads as 0.
+int stored_line(flexbuffers::Reference r) {
+    if (r.IsUInt()) return static_cast<int>(r.AsUInt64() & 0x7FFFFFFF);
+    if (r.IsInt()) return static_cast<int>(std::clamp<std::int64_t>(r.AsInt64(), 0, 0x7FFFFFFF));
+    return 0;
+}
+
+}  // namespace
+
 void DataNode::read(flexbuffers::Reference node) {
     value_ = node;
     defined_ = true;
@@ -95,7 +107,7 @@ void DataNode::read(flexbuffers::Reference node) {
         case flexbuffers::FBT_UINT:
         case flexbuffers::FBT_INT:
             kind_ = Kind::null;
-            line_ = static_cast<int>(node.AsUInt64() & 0x7FFFFFFF);
+            line_ = stored_line(node);
             break;
         case flexbuffers::FBT_BLOB: {
             kind_ = Kind::scalar;
@@ -107,7 +119,7 @@ void DataNode::read(flexbuffers::Reference node) {
         case flexbuffers::FBT_VECTOR: {
             kind_ = Kind::list;
             auto v = node.AsVector();
-            line_ = v.size() ? static_cast<int>(v[v.size() - 1].AsUInt64() & 0x7FFFFFFF) : 0;
+            line_ = v.size() ? stored_line(v[v.size() - 1]) : 0;
             break;
         }
         case flexbuffers::FBT_MAP: {
@@ -115,7 +127,7 @@ void DataNode::read(flexbuffers::Reference node) {
             auto m = node.AsMap()[kMetaKey];
             meta_ = m.GetType() == flexbuffers::FBT_VECTOR_UINT ? m.AsTypedVector()
                                                                  : flexbuffers::TypedVector::EmptyTypedVector();
-            line_ = meta_.size() ? static_cast<int>(meta_[0].AsUInt64() & 0x7FFFFFFF) : 0;
+            line_ = meta_.size() ? stored_line(meta_[0]) : 0;
             break;
         }
         default:
