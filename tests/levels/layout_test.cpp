@@ -39,11 +39,6 @@ constexpr int kMinTextPx = 12;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"02-orvenne", "covered text"},
-    {"06-wendrel", "covered text"},
-    {"13-glaudrin", "covered text"},
-    {"22-drummet-c", "covered text"},
-    {"24-osselin", "covered text"},
 };
 
 std::vector<std::string> levels() {
