@@ -736,6 +736,43 @@ void art_battery(cairo_t* cr, Rgb f, Rgb) {
     stroke(cr, rgb(0xFFFFFF), 4);
 }
 
+void art_axe(cairo_t* cr, Rgb f, Rgb e) {
+    // A wood axe: a long handle and a curved blade in the item's colour.
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, kPi / 5);
+    round_rect_path(cr, -5, -40, 10, 84, 5);
+    outlined(cr, rgb(0xA8743F), rgb(0x5B3A1A), kEdge);
+    cairo_move_to(cr, 4, -36);
+    cairo_line_to(cr, 22, -40);
+    cairo_curve_to(cr, 34, -30, 34, -8, 22, 2);
+    cairo_line_to(cr, 4, -8);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 24, -34);
+    cairo_curve_to(cr, 31, -26, 31, -12, 24, -4);
+    stroke(cr, tint(f, 0.6), 3);
+    cairo_restore(cr);
+}
+
+void art_shovel(cairo_t* cr, Rgb f, Rgb e) {
+    // A spade standing up: a grip, a shaft and a pointed blade.
+    round_rect_path(cr, 38, 4, 24, 10, 4);
+    outlined(cr, rgb(0xA8743F), rgb(0x5B3A1A), kEdge);
+    cairo_rectangle(cr, 46, 12, 8, 44);
+    outlined(cr, rgb(0xA8743F), rgb(0x5B3A1A), kEdge);
+    cairo_move_to(cr, 30, 54);
+    cairo_line_to(cr, 70, 54);
+    cairo_line_to(cr, 70, 78);
+    cairo_curve_to(cr, 70, 86, 56, 94, 50, 96);
+    cairo_curve_to(cr, 44, 94, 30, 86, 30, 78);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 38, 62);
+    cairo_line_to(cr, 38, 80);
+    stroke(cr, tint(f, 0.6), 3);
+}
+
 const std::map<std::string, Art>& families() {
     static const std::map<std::string, Art> m = {
         {"key", art_key},       {"piece", art_piece},   {"icon", art_icon},   {"gem", art_gem},
@@ -746,7 +783,7 @@ const std::map<std::string, Art>& families() {
         {"cat", art_cat},       {"fish", art_fish},     {"apple", art_apple}, {"plate", art_plate},
         {"compass", art_compass}, {"spanner", art_spanner}, {"book", art_book}, {"screw", art_screw},
         {"gun", art_gun},       {"knife", art_knife},   {"brush", art_brush}, {"cup", art_cup},
-        {"phone", art_phone},   {"battery", art_battery},
+        {"phone", art_phone},   {"battery", art_battery}, {"axe", art_axe}, {"shovel", art_shovel},
     };
     return m;
 }
