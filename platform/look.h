@@ -52,6 +52,7 @@ inline constexpr const char* kIconFamilies[] = {
     "key", "piece", "icon", "gem", "ball", "coin", "paper", "star", "flower", "card", "token",
     "meter", "bulb", "toy", "tool", "bottle", "box", "bag", "clue", "bird", "cat", "fish", "apple",
     "plate", "compass", "spanner", "book", "screw", "gun", "knife", "brush", "cup", "phone", "battery", "axe", "shovel",
+    "chisel", "feather", "coconut", "orange", "sword",
 };
 // Button pictures by name; an unknown name draws nothing (and is logged once).
 inline constexpr const char* kSymbols[] = {

@@ -773,6 +773,108 @@ void art_shovel(cairo_t* cr, Rgb f, Rgb e) {
     stroke(cr, tint(f, 0.6), 3);
 }
 
+void art_chisel(cairo_t* cr, Rgb f, Rgb e) {
+    // A mason's chisel: a wooden grip, a steel shank and a flat, bevelled edge.
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    round_rect_path(cr, -9, 6, 18, 38, 6);
+    outlined(cr, rgb(0xA8743F), rgb(0x5B3A1A), kEdge);
+    cairo_move_to(cr, -5, 8);
+    cairo_line_to(cr, -5, -26);
+    cairo_line_to(cr, -11, -44);
+    cairo_line_to(cr, 11, -44);
+    cairo_line_to(cr, 5, -26);
+    cairo_line_to(cr, 5, 8);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, -10, -40);
+    cairo_line_to(cr, 10, -40);
+    stroke(cr, tint(f, 0.6), 3);
+    cairo_rectangle(cr, -9, 4, 18, 5);
+    source(cr, rgb(0x7F8C8D));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void art_feather(cairo_t* cr, Rgb f, Rgb e) {
+    // A quill: a curved vane either side of a shaft, the bare end at the bottom.
+    cairo_move_to(cr, 22, 86);
+    cairo_curve_to(cr, 20, 56, 40, 22, 80, 8);
+    cairo_curve_to(cr, 84, 40, 62, 72, 34, 78);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 14, 94);
+    cairo_curve_to(cr, 30, 70, 50, 40, 80, 8);
+    stroke(cr, shade(f, 0.55), 3);
+    for (int i = 0; i < 4; ++i) {
+        double t = 0.3 + i * 0.15;
+        double x = 14 + 66 * t, y = 94 - 86 * t;
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + 12, y + 8);
+    }
+    stroke(cr, shade(f, 0.75), 2);
+}
+
+void art_coconut(cairo_t* cr, Rgb f, Rgb e) {
+    // A hairy brown nut with the three eyes at its top.
+    circle(cr, 50, 54, 38);
+    outlined(cr, f, e, kEdge);
+    for (int i = 0; i < 7; ++i) {
+        double a = kPi * (0.15 + i * 0.11);
+        cairo_move_to(cr, 50 + 24 * std::cos(a), 54 + 24 * std::sin(a));
+        cairo_line_to(cr, 50 + 33 * std::cos(a + 0.12), 54 + 33 * std::sin(a + 0.12));
+    }
+    stroke(cr, shade(f, 0.6), 2.5);
+    for (auto [x, y] : {std::pair{42.0, 32.0}, {58.0, 32.0}, {50.0, 44.0}}) circle(cr, x, y, 5);
+    source(cr, shade(f, 0.4));
+    cairo_fill(cr);
+}
+
+void art_orange(cairo_t* cr, Rgb f, Rgb e) {
+    // A citrus fruit: round, a pitted skin, a short stalk and one leaf.
+    circle(cr, 50, 56, 36);
+    outlined(cr, f, e, kEdge);
+    for (auto [x, y] : {std::pair{36.0, 50.0}, {60.0, 44.0}, {44.0, 70.0}, {66.0, 66.0}, {52.0, 58.0}, {30.0, 64.0}})
+        circle(cr, x, y, 1.8);
+    source(cr, shade(f, 0.75));
+    cairo_fill(cr);
+    ellipse_path(cr, 38, 44, 7, 5);
+    source(cr, tint(f, 0.6));
+    cairo_fill(cr);
+    cairo_move_to(cr, 50, 22);
+    cairo_line_to(cr, 50, 14);
+    stroke(cr, rgb(0x6D4C41), 4);
+    cairo_move_to(cr, 51, 16);
+    cairo_curve_to(cr, 58, 4, 74, 6, 78, 12);
+    cairo_curve_to(cr, 70, 22, 58, 22, 51, 16);
+    outlined(cr, rgb(0x43A047), rgb(0x1B5E20), 1.5);
+}
+
+void art_sword(cairo_t* cr, Rgb f, Rgb e) {
+    // A long straight blade, a cross guard, a bound grip and a round pommel.
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    cairo_move_to(cr, -6, 20);
+    cairo_line_to(cr, -6, -50);
+    cairo_line_to(cr, 0, -60);
+    cairo_line_to(cr, 6, -50);
+    cairo_line_to(cr, 6, 20);
+    cairo_close_path(cr);
+    outlined(cr, f, e, kEdge);
+    cairo_move_to(cr, 0, 16);
+    cairo_line_to(cr, 0, -52);
+    stroke(cr, tint(f, 0.6), 2);
+    round_rect_path(cr, -20, 18, 40, 8, 3);
+    outlined(cr, rgb(0xC9A13B), rgb(0x6E5414), kEdge);
+    cairo_rectangle(cr, -4, 26, 8, 20);
+    outlined(cr, rgb(0x5D4037), rgb(0x2E1B10), kEdge);
+    circle(cr, 0, 50, 6);
+    outlined(cr, rgb(0xC9A13B), rgb(0x6E5414), kEdge);
+    cairo_restore(cr);
+}
+
 const std::map<std::string, Art>& families() {
     static const std::map<std::string, Art> m = {
         {"key", art_key},       {"piece", art_piece},   {"icon", art_icon},   {"gem", art_gem},
@@ -784,6 +886,8 @@ const std::map<std::string, Art>& families() {
         {"compass", art_compass}, {"spanner", art_spanner}, {"book", art_book}, {"screw", art_screw},
         {"gun", art_gun},       {"knife", art_knife},   {"brush", art_brush}, {"cup", art_cup},
         {"phone", art_phone},   {"battery", art_battery}, {"axe", art_axe}, {"shovel", art_shovel},
+        {"chisel", art_chisel}, {"feather", art_feather}, {"coconut", art_coconut}, {"orange", art_orange},
+        {"sword", art_sword},
     };
     return m;
 }

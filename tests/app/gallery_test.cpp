@@ -187,18 +187,18 @@ TEST_F(GalleryTest, EveryItemFamily) {
                             0xFFEB3B, 0xBA68C8, 0xEF5350, 0x26A69A, 0x90A4AE, 0xFFF59D, 0xA1887F,
                             0xB0BEC5, 0x66BB6A, 0xC8A165, 0x8D6E63, 0xFFF8E1, 0x4DD0E1};
     int i = 0;
-    auto cell_x = [](int k) { return 10 + (k % 10) * 78.0; };
-    auto cell_y = [](int k) { return 40 + (k / 10) * 108.0; };
+    auto cell_x = [](int k) { return 8 + (k % 11) * 72.0; };
+    auto cell_y = [](int k) { return 40 + (k / 11) * 108.0; };
     for (const char* f : platform::kIconFamilies) {
         double x = cell_x(i), y = cell_y(i);
-        stage->add_child(box(f, x + 9, y, 60, 60, item(f, cols[i % 20])));
-        stage->add_child(label(f, x, y + 61, 78, 13));
+        stage->add_child(box(f, x + 6, y, 60, 60, item(f, cols[i % 20])));
+        stage->add_child(label(f, x, y + 61, 72, 13));
         // The same art at inventory size, with a number caption.
-        stage->add_child(box(std::string(f) + "_small", x + 25, y + 80, 28, 28, item(f, cols[i % 20], std::to_string(i + 1))));
+        stage->add_child(box(std::string(f) + "_small", x + 22, y + 80, 28, 28, item(f, cols[i % 20], std::to_string(i + 1))));
         ++i;
     }
-    stage->add_child(box("unknown", cell_x(i) + 9, cell_y(i), 60, 60, item("wand", 0x9575CD)));
-    stage->add_child(label("(other)", cell_x(i), cell_y(i) + 61, 78, 13));
+    stage->add_child(box("unknown", cell_x(i) + 6, cell_y(i), 60, 60, item("wand", 0x9575CD)));
+    stage->add_child(label("(other)", cell_x(i), cell_y(i) + 61, 72, 13));
     save("item_families");
 }
 
