@@ -9,12 +9,21 @@ int g_script_depth = 0;  // depth of nested frame entries (script chains)
 
 Clip::Clip(std::string n, int total_frames) : DisplayObject(std::move(n)), total_frames_(std::max(1, total_frames)) {}
 
-void Clip::set_total_frames(int n) { total_frames_ = std::max(1, n); }
+void Clip::set_total_frames(int n) {
+    total_frames_ = std::max(1, n);
+    note_tree_changed();
+}
+
+void Clip::grow_to(int frames) {
+    if (frames <= total_frames_) return;
+    total_frames_ = frames;
+    note_tree_changed();
+}
 
 void Clip::set_label(int frame, const std::string& label) {
     if (frame >= 1) {
         labels_[frame] = label;
-        total_frames_ = std::max(total_frames_, frame);
+        grow_to(frame);
     }
 }
 
@@ -26,12 +35,12 @@ std::optional<int> Clip::frame_of(const std::string& label) const {
 
 void Clip::set_script(int frame, FrameScript script) {
     if (frame < 1) return;
-    total_frames_ = std::max(total_frames_, frame);
+    grow_to(frame);
     scripts_[frame] = std::move(script);
 }
 
 void Clip::add_span(ChildSpan span) {
-    total_frames_ = std::max(total_frames_, span.last);
+    grow_to(span.last);
     spans_.push_back(std::move(span));
     // A span added after the clip started and covering the current frame is built now.
     if (started_) {

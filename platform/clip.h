@@ -85,6 +85,7 @@ protected:
 
 private:
     void start();
+    void grow_to(int frames);
     bool go(int frame);
     void enter(int frame);
     void sync_children(int from, int to, bool from_valid);

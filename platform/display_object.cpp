@@ -10,6 +10,7 @@
 namespace platform {
 
 DisplayObject::~DisplayObject() {
+    if (!children_.empty()) note_tree_changed();
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -44,6 +45,7 @@ void DisplayObject::add_child_at(const std::shared_ptr<DisplayObject>& c, std::s
     if (c->parent_) c->parent_->remove_child(c);
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
+    note_tree_changed();
     c->parent_ = this;
     c->on_added();
 }
@@ -53,6 +55,7 @@ bool DisplayObject::remove_child(const std::shared_ptr<DisplayObject>& c) {
     if (it == children_.end()) return false;
     auto keep = *it;
     children_.erase(it);
+    note_tree_changed();
     keep->parent_ = nullptr;
     keep->span_owner_ = nullptr;
     Stage* st = stage();
@@ -91,6 +94,7 @@ void DisplayObject::set_child_index(const std::shared_ptr<DisplayObject>& c, std
     children_.erase(it);
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    note_tree_changed();
 }
 
 bool DisplayObject::contains(const DisplayObject* other) const {

@@ -15,6 +15,7 @@
 //   its children may be. `mouse_children` false: nothing inside is a target,
 //   the object stands in for them. A mask clips drawing and input.
 // - Adding an object that already has a parent removes it from there first.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,9 +125,14 @@ public:
     const Clip* as_clip() const { return const_cast<DisplayObject*>(this)->as_clip(); }
     const TextField* as_text() const { return const_cast<DisplayObject*>(this)->as_text(); }
 
+    // Bumped whenever any object's children or a clip's frame count change, so
+    // the stage can keep its list of clips between frame ticks.
+    static std::uint64_t tree_generation() { return tree_generation_; }
+
 protected:
     // Called after the object was added under a parent.
     virtual void on_added();
+    static void note_tree_changed() { ++tree_generation_; }
 
 private:
     friend class Clip;
@@ -135,6 +141,7 @@ private:
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child
     std::size_t span_index_ = 0;
     ListenerTable listeners_;
+    static inline std::uint64_t tree_generation_ = 0;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;

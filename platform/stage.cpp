@@ -60,9 +60,9 @@ DisplayPtr hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
 
 // The clips a frame tick may move. A one-frame clip never moves (even when a
 // script starts it during the tick), so it is not kept.
-void collect_clips(DisplayObject& o, std::vector<std::weak_ptr<Clip>>& out) {
+void collect_clips(DisplayObject& o, std::vector<std::pair<std::weak_ptr<Clip>, Clip*>>& out) {
     if (auto* c = o.as_clip(); c && c->total_frames() > 1) {
-        if (auto s = std::static_pointer_cast<Clip>(share(c))) out.push_back(s);
+        if (auto s = std::static_pointer_cast<Clip>(share(c))) out.emplace_back(s, c);
     }
     for (const auto& ch : o.children()) collect_clips(*ch, out);
 }
@@ -254,13 +254,29 @@ void Stage::start_drag(const DisplayPtr& obj) {
 void Stage::stop_drag() { dragged_.reset(); }
 
 void Stage::advance_clips() {
-    std::vector<std::weak_ptr<Clip>> clips;
-    for (const auto& c : children()) collect_clips(*c, clips);
-    for (auto& w : clips) {
-        auto c = w.lock();
-        if (!c || !c->playing() || c->stage() != this) continue;
+    // The list is taken at the start of the tick: clips added by a frame script
+    // wait for the next one. Most ticks change no tree, so the walk is skipped.
+    std::vector<std::pair<std::weak_ptr<Clip>, Clip*>> nested;
+    auto* clips = &clips_;
+    if (advancing_) {
+        clips = &nested;  // a frame script ticked the stage: leave the outer list alone
+        for (const auto& c : children()) collect_clips(*c, nested);
+    } else if (!clips_known_ || clips_generation_ != tree_generation()) {
+        clips_.clear();
+        for (const auto& c : children()) collect_clips(*c, clips_);
+        clips_generation_ = tree_generation();
+        clips_known_ = true;
+    }
+    bool outer = !advancing_;
+    advancing_ = true;
+    for (std::size_t i = 0; i < clips->size(); ++i) {
+        auto& [weak, raw] = (*clips)[i];
+        if (weak.expired() || !raw->playing()) continue;
+        auto c = weak.lock();
+        if (c->stage() != this) continue;
         c->advance();
     }
+    if (outer) advancing_ = false;
 }
 
 }  // namespace platform

@@ -174,3 +174,43 @@ TEST(ClipPlayback, NewChildWaitsOneTickBeforeAdvancing) {
     s.advance_frame();
     EXPECT_EQ(parent->child("late")->as_clip()->current_frame(), 2);
 }
+
+// The stage keeps its list of clips between ticks: every change to the tree
+// or to a clip's frame count in between must still be seen by the next tick.
+TEST(ClipPlayback, ChangesBetweenTicksReachTheNextTick) {
+    auto stage = make_stage();
+    Scheduler s;
+    s.set_stage(stage.get());
+    auto a = make_clip("a", 3);
+    auto b = make_clip("b", 1);
+    stage->add_child(a);
+    stage->add_child(b);
+    s.advance_frame();
+    EXPECT_EQ(a->current_frame(), 2);
+    EXPECT_EQ(b->current_frame(), 1);
+
+    b->set_script(4, [](Clip&) {});  // a one-frame clip grows: it now plays
+    auto c = make_clip("c", 3);
+    a->add_child(c);  // added under a clip already on the list
+    s.advance_frame();
+    EXPECT_EQ(b->current_frame(), 2);
+    EXPECT_EQ(c->current_frame(), 2);
+
+    stage->remove_child(a);  // off the display: neither it nor its child moves
+    s.advance_frame();
+    EXPECT_EQ(a->current_frame(), 3);
+    EXPECT_EQ(c->current_frame(), 2);
+    EXPECT_EQ(b->current_frame(), 3);
+
+    // A clip destroyed by an earlier clip's script in the same tick is skipped.
+    auto victim = make_clip("victim", 3);
+    std::weak_ptr<Clip> gone = victim;
+    stage->add_child_at(victim, 1);
+    b->set_script(4, [&](Clip&) {
+        stage->remove_child(victim);
+        victim.reset();
+    });
+    s.advance_frame();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(b->current_frame(), 4);
+}
