@@ -17,6 +17,8 @@ namespace {
 constexpr char kMagic[] = "ESCDATA";  // followed by the version byte
 constexpr std::size_t kMagicSize = sizeof(kMagic) - 1;
 constexpr std::size_t kHeaderSize = kMagicSize + 1 + 4 + 4 + 2;
+// A proven file's checksum field is its checksum xor this.
+constexpr std::uint32_t kProvenMark = 0x9E3779B9u;
 // A compiled tree is a few times its YAML text.
 constexpr std::size_t kMaxCompiledBytes = 8 * kMaxDataFileBytes;
 
@@ -192,8 +194,10 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     doc->file.assign(bytes.data() + kHeaderSize, name_size);
     // A copy: the buffer must be aligned for FlexBuffers' reads.
     doc->bytes.assign(p + kHeaderSize + name_size, p + bytes.size());
-    if (checksum(doc->bytes.data(), doc->bytes.size()) != sum)
+    const std::uint32_t actual = checksum(doc->bytes.data(), doc->bytes.size());
+    if (sum != actual && sum != (actual ^ kProvenMark))
         refuse(file, "compiled data file is damaged (checksum mismatch)");
+    doc->proven = sum != actual;
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
     flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
@@ -244,6 +248,17 @@ std::string wrap_compiled(std::string_view tree, const std::string& source_name)
 std::string compile_data(std::string_view yaml, const std::string& source_name) {
     auto tree = build_tree(yaml, source_name);
     return wrap_compiled({reinterpret_cast<const char*>(tree.data()), tree.size()}, source_name);
+}
+
+std::string mark_proven(std::string compiled) {
+    if (compiled.size() < kHeaderSize || !is_compiled_data(compiled)) return compiled;
+    auto* p = reinterpret_cast<unsigned char*>(compiled.data());
+    const std::size_t start = kHeaderSize + (static_cast<std::size_t>(p[kMagicSize + 9]) |
+                                             static_cast<std::size_t>(p[kMagicSize + 10]) << 8);
+    if (start > compiled.size()) return compiled;
+    const std::uint32_t sum = checksum(p + start, compiled.size() - start) ^ kProvenMark;
+    for (int i = 0; i < 4; ++i) p[kMagicSize + 5 + i] = static_cast<unsigned char>((sum >> (8 * i)) & 0xFF);
+    return compiled;
 }
 
 bool is_compiled_data(std::string_view bytes) { return bytes.substr(0, kMagicSize) == std::string_view(kMagic, kMagicSize); }

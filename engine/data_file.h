@@ -34,6 +34,12 @@ std::string compile_data(std::string_view yaml, const std::string& source_name);
 // writes after building the tree; the fuzzers wrap their own trees with it).
 std::string wrap_compiled(std::string_view tree, const std::string& source_name);
 
+// Marks a compiled file as proven: the build calls it once the file has been
+// loaded whole with every check. Only the checksum field changes (it is kept
+// xor kProvenMark), so a mark cannot come from damage: a damaged file matches
+// neither form and is refused as before, and unmarked files stay readable.
+std::string mark_proven(std::string compiled);
+
 // Whether the bytes start like a compiled file (of any format version).
 bool is_compiled_data(std::string_view bytes);
 

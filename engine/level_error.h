@@ -27,6 +27,9 @@ struct LevelError : std::runtime_error {
 struct DataDoc {
     std::vector<std::uint8_t> bytes;  // a checked tree of nodes
     std::string file;
+    // Compiled by the build after a whole load passed every check (see
+    // mark_proven in engine/data_file.h).
+    bool proven = false;
 };
 
 // A node of the level file with its place. Missing fields read as absent nodes
@@ -53,6 +56,9 @@ public:
     // (only faults need it).
     std::string path() const;
     const std::string& file() const;
+    // Whether the document carries the build's proof that it loads: checks
+    // whose answer depends only on the file's content may then be skipped.
+    bool proven() const { return doc_ && doc_->proven; }
 
     DataNode operator[](std::string_view key) const;  // field of a mapping
     DataNode at(std::size_t index) const;               // entry of a list

@@ -2,6 +2,10 @@
 // Whether a puzzle's start position can be played to a solved one: a search
 // over the positions its moves reach, used by the search puzzles' kinds when a
 // level is loaded, so that a layout that can never be solved is refused.
+// A level compiled by the build skips them: the build loaded that same content
+// with every check before marking it proven, its checksum still matches, and
+// the answer depends on nothing but the content. A YAML file given by hand is
+// compiled unmarked, so its start is searched.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -192,7 +192,8 @@ void check_start(const KindBuild& b, const PegData& d) {
     for (int k = 1; k <= d.pieces; ++k)
         solved = solved && (d.grid ? pos[k] == d.target[k] : d.node_value[pos[k]] == d.piece_value[k]);
     if (solved) b.node.fail("the pieces start where they belong; the puzzle must start unsolved");
-    check_solvable(b, d, pos);
+    // The search is skipped for files the build proved (see start_search.h).
+    if (!b.node.proven()) check_solvable(b, d, pos);
 }
 
 class PegPuzzle {

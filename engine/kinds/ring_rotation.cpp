@@ -239,7 +239,8 @@ void build_ring_rotation(KindBuild& b) {
         d->cycles.push_back(cycle);
     }
 
-    check_solvable(b, *d);
+    // The search is skipped for files the build proved (see start_search.h).
+    if (!b.node.proven()) check_solvable(b, *d);
 
     RewardRun run = read_puzzle_run(b, d->ring_frame, "the ring's frame");
     d->run_from = run.frames.from;

@@ -416,7 +416,8 @@ void check_start(const KindBuild& b, const SlideData& d) {
             pos[k] = d.start_nodes[k];
         }
     }
-    check_solvable(b, d, pos);
+    // The search is skipped for files the build proved (see start_search.h).
+    if (!b.node.proven()) check_solvable(b, d, pos);
 }
 
 void read_grid(KindBuild& b, SlideData& d) {

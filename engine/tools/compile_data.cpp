@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         r.movie->unload();
+        // The load above ran every check on this very content; the game's
+        // loads of the written file may skip those that only depend on it.
+        compiled = engine::mark_proven(std::move(compiled));
     }
     std::string tmp = out_path + ".tmp";
     {
