@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine/harness.h"
+#include "engine/data_file.h"
 #include "kind_fixture.h"
 
 using enginetest::Host;
@@ -234,4 +235,36 @@ TEST(RingRotation, FaultyDataIsRefusedAtLoad) {
     no_button.replace(no_button.find("name: b2"), 8, "name: b7");
     Host h2;
     EXPECT_NE(h2.load_text(no_button).find("b2"), std::string::npos);
+}
+
+// The start search is skipped only for a compiled file carrying the build's
+// mark: a YAML file or a plain compiled one is still searched and refused, and
+// damage to a marked file is refused before anything trusts the mark.
+TEST(RingRotation, OnlyTheBuildsProofSkipsTheStartSearch) {
+    const std::string text = ring_level("          start: [2, 1, 3, 4, 5]\n          run: {last: 10}\n");
+    const std::string plain = engine::compile_data(text, "test.yaml");
+    const std::string proven = engine::mark_proven(plain);
+    std::string damaged = proven;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x21);
+    struct Case {
+        const char* what;
+        std::string bytes, says;
+    } cases[] = {
+        {"yaml", text, "no turns of the buttons"},
+        {"compiled, unmarked", plain, "no turns of the buttons"},
+        {"compiled, marked", proven, ""},
+        {"marked, damaged", damaged, "checksum mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host h;
+        std::string err = h.load_text(c.bytes);
+        if (c.says.empty())
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    // Marking twice keeps the mark.
+    Host again;
+    EXPECT_EQ(again.load_text(engine::mark_proven(proven)), "");
 }
