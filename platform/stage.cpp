@@ -22,7 +22,7 @@ Point to_child(const DisplayObject& c, Point p) {
 bool inside_own(const DisplayObject& o, Point p) {
     if (!o.own_rect.contains(p)) return false;
     const Look* lk = &o.look;
-    if (auto* c = dynamic_cast<const Clip*>(&o)) lk = &c->effective_look();
+    if (auto* c = o.as_clip()) lk = &c->effective_look();
     if (lk->shape == Shape::ellipse) {
         Point c = o.own_rect.centre();
         double rx = o.own_rect.w / 2, ry = o.own_rect.h / 2;
@@ -82,7 +82,7 @@ void collect_pieces(const DisplayObject& o, std::vector<DrawnPiece>& out, std::o
     }
     if (!o.own_rect.empty()) {
         const Look* lk = &o.look;
-        if (auto* c = dynamic_cast<const Clip*>(&o)) lk = &c->effective_look();
+        if (auto* c = o.as_clip()) lk = &c->effective_look();
         bool draws = lk->draws() || dynamic_cast<const TextField*>(&o) != nullptr;
         if (draws) {
             Point a = o.local_to_global({o.own_rect.x, o.own_rect.y});
