@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/headless_host.h"
+#include "level_list.h"
 #include "platform/services.h"
 
 namespace {
@@ -112,15 +113,6 @@ TEST(Banner, CoversNoControlOfTheShellsScreensAndPanels) {
     play_and_check(split(script), {}, "shell");
 }
 
-std::vector<std::string> playthroughs() {
-    std::vector<std::string> out;
-    for (const auto& dir : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels"))
-        if (dir.is_directory() && fs::exists(dir.path() / "playthrough.play"))
-            out.push_back(dir.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 class BannerOverLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BannerOverLevel, CoversNoControlAtAnyStepOfThePlaythrough) {
@@ -131,13 +123,7 @@ TEST_P(BannerOverLevel, CoversNoControlAtAnyStepOfThePlaythrough) {
     play_and_check(split(text.str()), dir, GetParam());
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string n = info.param;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return "level_" + n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, BannerOverLevel, ::testing::ValuesIn(playthroughs()), test_name);
+INSTANTIATE_TEST_SUITE_P(Levels, BannerOverLevel, ::testing::ValuesIn(leveltest::level_dirs_with("playthrough.play")),
+                         leveltest::level_test_name);
 
 }  // namespace

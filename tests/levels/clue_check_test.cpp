@@ -17,6 +17,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "level_list.h"
 #include "level_session.h"
 #include "platform/clip.h"
 
@@ -30,14 +31,6 @@ using platform::DisplayPtr;
 // Kinds a player opens with a code or an arrangement of their own choosing.
 const std::vector<std::string> kLockKinds = {"FrameLock",   "PressSequence", "CountPanel", "TileSwap",
                                              "RingRotation", "SlidingTiles", "PegMove"};
-
-std::vector<std::string> level_dirs() {
-    std::vector<std::string> out;
-    for (const auto& d : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels"))
-        if (d.is_directory() && fs::exists(d.path() / "level.yaml")) out.push_back(d.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 struct Lock {
     std::string room;
@@ -363,12 +356,7 @@ TEST_P(Clues, EveryLockOpensOnWhatItsClueShows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Clues, ::testing::ValuesIn(level_dirs()),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             for (auto& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, Clues, ::testing::ValuesIn(leveltest::level_dirs_with("level.yaml")),
+                         leveltest::level_test_name);
 
 }  // namespace

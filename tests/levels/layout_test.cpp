@@ -24,6 +24,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/core/headless_host.h"
+#include "level_list.h"
 #include "app/render/renderer.h"
 #include "engine/game_mc.h"
 #include "platform/display_object.h"
@@ -40,15 +41,6 @@ constexpr int kMinTextPx = 12;
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
 };
-
-std::vector<std::string> levels() {
-    std::vector<std::string> out;
-    for (const auto& dir : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels"))
-        if (dir.is_directory() && fs::exists(dir.path() / "playthrough.play"))
-            out.push_back(dir.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string rect_text(const SDL_Rect& r) {
     std::ostringstream o;
@@ -246,13 +238,7 @@ TEST_P(Layout, EveryTextReadsAndEveryItemStandsApart) {
     EXPECT_TRUE(check.faults().empty()) << check.faults().size() << " layout faults in " << GetParam() << ":\n" << all;
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string n = info.param;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return "level_" + n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, Layout, ::testing::ValuesIn(levels()), test_name);
+INSTANTIATE_TEST_SUITE_P(Levels, Layout, ::testing::ValuesIn(leveltest::level_dirs_with("playthrough.play")),
+                         leveltest::level_test_name);
 
 }  // namespace

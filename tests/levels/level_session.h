@@ -52,6 +52,26 @@ inline std::vector<std::string> clip_targets(const std::string& dir, const std::
     return out;
 }
 
+// The part named `name` of a clip's data.
+inline YAML::Node part(const YAML::Node& clip, const std::string& name) {
+    for (const auto& p : clip["parts"])
+        if (p["name"].as<std::string>() == name) return p;
+    ADD_FAILURE() << "no part " << name << " in " << clip["name"].as<std::string>();
+    return {};
+}
+
+// What dial k of a lock shows on its target frame, dial 1 first.
+inline std::vector<std::string> dial_code(const YAML::Node& lock) {
+    std::vector<std::string> code;
+    const auto targets = lock["data"]["targets"].as<std::vector<int>>();
+    for (std::size_t k = 1; k <= targets.size(); ++k) {
+        const auto glyphs = part(lock, "b" + std::to_string(k))["glyphs"].as<std::vector<std::string>>();
+        EXPECT_LE(targets[k - 1], static_cast<int>(glyphs.size())) << "dial b" << k;
+        code.push_back(glyphs.at(targets[k - 1] - 1));
+    }
+    return code;
+}
+
 // The glyphs of the nodes whose names are `prefix` followed by a number, in
 // file order: what a clue picture shows ("?" marks a face left to another clue).
 inline std::vector<std::string> glyphs(const YAML::Node& nodes, const std::string& prefix) {

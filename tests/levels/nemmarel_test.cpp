@@ -23,30 +23,11 @@ YAML::Node room_clip(const YAML::Node& level, const std::string& room, const std
     return {};
 }
 
-YAML::Node part(const YAML::Node& clip, const std::string& name) {
-    for (const auto& p : clip["parts"])
-        if (p["name"].as<std::string>() == name) return p;
-    ADD_FAILURE() << "no part " << name << " in " << clip["name"].as<std::string>();
-    return {};
-}
-
-// What dial k of a lock shows on its target frame, dial 1 first.
-std::vector<std::string> lock_code(const YAML::Node& lock) {
-    std::vector<std::string> code;
-    const auto targets = lock["data"]["targets"].as<std::vector<int>>();
-    for (std::size_t k = 1; k <= targets.size(); ++k) {
-        const auto glyphs = part(lock, "b" + std::to_string(k))["glyphs"].as<std::vector<std::string>>();
-        EXPECT_LE(targets[k - 1], static_cast<int>(glyphs.size())) << "dial b" << k;
-        code.push_back(glyphs.at(targets[k - 1] - 1));
-    }
-    return code;
-}
-
 // The bells of the solution, first to last, by their own glyphs.
 std::vector<std::string> tune(const YAML::Node& bells) {
     std::vector<std::string> code;
     for (int key : bells["data"]["solution"].as<std::vector<int>>())
-        code.push_back(part(bells, "mc" + std::to_string(key))["look"]["glyph"].as<std::string>());
+        code.push_back(leveltest::part(bells, "mc" + std::to_string(key))["look"]["glyph"].as<std::string>());
     return code;
 }
 
@@ -87,7 +68,7 @@ TEST(NemmarelLevel, EveryGateViewShowsItsPuzzlesCode) {
         SCOPED_TRACE(c.room + " " + c.clip);
         const YAML::Node puzzle = room_clip(level, c.room, c.clip);
         const bool is_lock = puzzle["kind"].as<std::string>() == "FrameLock";
-        const std::vector<std::string> code = is_lock ? lock_code(puzzle) : tune(puzzle);
+        const std::vector<std::string> code = is_lock ? leveltest::dial_code(puzzle) : tune(puzzle);
         // The gate is exactly the clue views' visited flags.
         std::vector<std::string> gate = puzzle["data"]["gate"].as<std::vector<std::string>>();
         std::vector<bool> told(code.size(), false);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/headless_host.h"
+#include "level_list.h"
 #ifdef ESCAPE_HAVE_RENDER
 #include "app/render/shot_command.h"
 #endif
@@ -18,16 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> playthroughs() {
-    std::vector<std::string> out;
-    for (const auto& dir : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels")) {
-        fs::path script = dir.path() / "playthrough.play";
-        if (dir.is_directory() && fs::exists(script)) out.push_back(dir.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 class Playthrough : public ::testing::TestWithParam<std::string> {};
 
@@ -43,13 +34,7 @@ TEST_P(Playthrough, PlaysFromTheTitleToTheScore) {
     ASSERT_FALSE(failure) << failure->describe();
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string n = info.param;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return "level_" + n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, Playthrough, ::testing::ValuesIn(playthroughs()), test_name);
+INSTANTIATE_TEST_SUITE_P(Levels, Playthrough, ::testing::ValuesIn(leveltest::level_dirs_with("playthrough.play")),
+                         leveltest::level_test_name);
 
 }  // namespace

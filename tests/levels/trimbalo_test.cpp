@@ -17,29 +17,11 @@ namespace {
 
 const std::string kDir = "23-trimbalo";
 
-YAML::Node part(const YAML::Node& clip, const std::string& name) {
-    for (const auto& p : clip["parts"])
-        if (p["name"].as<std::string>() == name) return p;
-    ADD_FAILURE() << "no part " << name;
-    return {};
-}
-
 YAML::Node room_clip(const std::string& room, const std::string& name) {
     for (const auto& c : leveltest::room_clips(kDir, room))
         if (c["name"].as<std::string>() == name) return c;
     ADD_FAILURE() << "no clip " << name << " in " << room;
     return {};
-}
-
-// What a dial shows on its target frame: its glyph list, else "off"/"on".
-std::vector<std::string> lock_code(const YAML::Node& lock) {
-    std::vector<std::string> code;
-    const auto targets = lock["data"]["targets"].as<std::vector<int>>();
-    for (std::size_t k = 1; k <= targets.size(); ++k) {
-        const auto glyphs = part(lock, "b" + std::to_string(k))["glyphs"].as<std::vector<std::string>>();
-        code.push_back(glyphs.at(targets[k - 1] - 1));
-    }
-    return code;
 }
 
 TEST(TrimbaloLevel, EveryGateViewShowsTheCodeOfItsLock) {
@@ -57,14 +39,14 @@ TEST(TrimbaloLevel, EveryGateViewShowsTheCodeOfItsLock) {
         const YAML::Node lock = room_clip(c.room, c.clip);
         const std::string visited = level["rooms"][c.clue_room]["visited"].as<std::string>();
         EXPECT_EQ(lock["data"]["gate"].as<std::vector<std::string>>(), std::vector<std::string>{visited});
-        EXPECT_EQ(leveltest::glyphs(leveltest::room_clips(kDir, c.clue_room), c.clue_prefix), lock_code(lock));
+        EXPECT_EQ(leveltest::glyphs(leveltest::room_clips(kDir, c.clue_room), c.clue_prefix), leveltest::dial_code(lock));
     }
 
     // The key pad: the chalkboard lists the letters of the solution's keys.
     const YAML::Node pad = room_clip("p19", "keypad");
     std::vector<std::string> letters;
     for (int key : pad["data"]["solution"].as<std::vector<int>>())
-        letters.push_back(part(pad, "mc" + std::to_string(key))["look"]["glyph"].as<std::string>());
+        letters.push_back(leveltest::part(pad, "mc" + std::to_string(key))["look"]["glyph"].as<std::string>());
     std::sort(letters.begin(), letters.end());
     EXPECT_EQ(leveltest::glyphs(leveltest::room_clips(kDir, "p14"), "clue"), letters);
     EXPECT_EQ(pad["data"]["gate"].as<std::vector<std::string>>(),
