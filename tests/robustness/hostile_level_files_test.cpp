@@ -2,7 +2,6 @@
 // seeds): each is refused quickly, before it costs time or memory, with the
 // file, the line and what is wrong.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "platform/scheduler.h"
 #include "platform/sound.h"
 #include "platform/stage.h"
+#include "robust_rig.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +27,8 @@ std::string load_error(const std::string& path) {
     return r.ok() ? "" : r.error;
 }
 
-class HostileLevelFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        old_ = platform::set_log_sink([this](platform::LogLevel, const std::string& m) { log_ += m + "\n"; });
-    }
-    void TearDown() override { platform::set_log_sink(old_); }
-    platform::LogSink old_;
-    std::string log_;
-};
-
-TEST_F(HostileLevelFiles, AreRefusedWithTheirLineAndWhatIsWrong) {
+TEST(HostileLevelFiles, AreRefusedWithTheirLineAndWhatIsWrong) {
+    robust::LogCatcher log;
     struct Case {
         const char* file;
         int line;
@@ -50,17 +41,19 @@ TEST_F(HostileLevelFiles, AreRefusedWithTheirLineAndWhatIsWrong) {
                    Case{"deep-nesting.yaml", 5, "nested more than 64 levels deep"},
                    Case{"nul-byte.yaml", 3, "a NUL byte: a data file is text"}}) {
         SCOPED_TRACE(c.file);
-        log_.clear();
+        log.clear();
         std::string path = (fs::path(ESCAPE_TEST_DIR) / "fixtures" / "level-files" / c.file).string();
         std::string err = load_error(path);
         EXPECT_NE(err.find(path + ":" + std::to_string(c.line) + ": "), std::string::npos) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        EXPECT_NE(log_.find("level refused: " + err), std::string::npos) << log_;
+        EXPECT_TRUE(log.has("level refused: " + err)) << err;
     }
 }
 
-TEST_F(HostileLevelFiles, AFolderOrAHugeFileIsRefusedByNameBeforeItIsRead) {
-    fs::path dir = fs::temp_directory_path() / ("escape-hostile-" + std::to_string(::getpid()));
+TEST(HostileLevelFiles, AFolderOrAHugeFileIsRefusedByNameBeforeItIsRead) {
+    robust::TempDir tmp("hostile");
+    ASSERT_FALSE(tmp.path().empty());
+    const fs::path& dir = tmp.path();
     fs::create_directories(dir / "level.yaml");
     std::string err = load_error((dir / "level.yaml").string());
     EXPECT_NE(err.find("level.yaml: is a folder, not a data file"), std::string::npos) << err;
@@ -74,8 +67,6 @@ TEST_F(HostileLevelFiles, AFolderOrAHugeFileIsRefusedByNameBeforeItIsRead) {
     }
     err = load_error(huge.string());
     EXPECT_NE(err.find("huge.yaml: file is 104857600 bytes; a data file is at most 512 KB"), std::string::npos) << err;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
