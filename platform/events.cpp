@@ -44,14 +44,15 @@ bool ListenerTable::has_any(EventType type) const {
 void ListenerTable::clear() { entries_.clear(); }
 
 void ListenerTable::dispatch(Event& e) {
+    // Most objects on a pointer's path listen for nothing of this type.
+    if (!has_any(e.type)) return;
     // Snapshot the handlers: a handler may add or remove listeners, or drop
     // the object that owns this table. Each entry is re-checked before it runs.
-    std::vector<std::pair<std::string, std::shared_ptr<Handler>>> todo;
+    std::vector<std::shared_ptr<Handler>> todo;
     for (const auto& en : entries_)
-        if (en.type == e.type) todo.emplace_back(en.key, en.handler);
+        if (en.type == e.type) todo.push_back(en.handler);
     auto owner = e.current_target;  // keeps the table alive for the loop
-    for (auto& entry : todo) {
-        const auto& h = entry.second;  // a plain name: lambdas may not capture bindings in clang 14
+    for (auto& h : todo) {
         bool still = std::any_of(entries_.begin(), entries_.end(),
                                  [&](const Entry& en) { return en.type == e.type && en.handler == h; });
         if (!still) continue;

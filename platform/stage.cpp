@@ -43,19 +43,18 @@ bool hit_any(const DisplayObject& o, Point p, const DisplayObject* skip) {
     return inside_own(o, p);
 }
 
-DisplayPtr hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
+// The topmost target inside o, as a plain pointer: the caller shares only the
+// one it returns.
+const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
     if (o.mask && !o.mask->contains(p)) return nullptr;
-    if (!o.mouse_children) {
-        if (o.mouse_enabled && hit_any(o, p, skip)) return share(const_cast<DisplayObject*>(&o));
-        return nullptr;
+    if (!o.mouse_children) return o.mouse_enabled && hit_any(o, p, skip) ? &o : nullptr;
+    const auto& kids = o.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const DisplayObject& c = **it;
+        if (!c.visible || &c == skip) continue;
+        if (const DisplayObject* r = hit_in(c, to_child(c, p), skip)) return r;
     }
-    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it) {
-        const auto& c = *it;
-        if (!c->visible || c.get() == skip) continue;
-        if (auto r = hit_in(*c, to_child(*c, p), skip)) return r;
-    }
-    if (o.mouse_enabled && inside_own(o, p)) return share(const_cast<DisplayObject*>(&o));
-    return nullptr;
+    return o.mouse_enabled && inside_own(o, p) ? &o : nullptr;
 }
 
 // The clips a frame tick may move. A one-frame clip never moves (even when a
@@ -106,7 +105,7 @@ bool piece_covers(const DrawnPiece& d, double px, double py) {
 }  // namespace
 
 DisplayPtr hit_object(const DisplayObject& root, Point p, const DisplayObject* skip) {
-    return hit_in(root, to_child(root, p), skip);
+    return share(const_cast<DisplayObject*>(hit_in(root, to_child(root, p), skip)));
 }
 
 bool pixel_overlap(const DisplayObject& a, const DisplayObject& b) {
@@ -132,26 +131,38 @@ Stage::Stage(double width, double height) : width_(width), height_(height) {
 }
 
 DisplayPtr Stage::hit(Point p) const {
-    auto self_ptr = share(const_cast<Stage*>(this));
     auto d = dragged_.lock();
-    for (auto it = children().rbegin(); it != children().rend(); ++it) {
-        const auto& c = *it;
-        if (!c->visible || c.get() == d.get()) continue;
-        if (auto r = hit_in(*c, to_child(*c, p), d.get())) return r;
+    const auto& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const DisplayObject& c = **it;
+        if (!c.visible || &c == d.get()) continue;
+        if (const DisplayObject* r = hit_in(c, to_child(c, p), d.get())) return share(const_cast<DisplayObject*>(r));
     }
-    return self_ptr;
+    return share(const_cast<Stage*>(this));
 }
 
 void Stage::dispatch_bubbling(EventType type, const DisplayPtr& target, Point p) {
+    // The whole path is held first: a handler may take any of it off the tree.
     std::vector<DisplayPtr> chain;
     for (DisplayObject* o = target.get(); o; o = o->parent()) chain.push_back(share(o));
     for (auto& o : chain) {
+        if (!o->has_listeners(type)) continue;
         Event e{type, target, o, p};
         o->dispatch(e);
     }
 }
 
 void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
+    // The pointer mostly stays over the same path: then nothing rolls.
+    std::size_t depth = 0;
+    bool same = true;
+    for (DisplayObject* o = now_under.get(); o; o = o->parent(), ++depth) {
+        if (depth >= over_chain_.size() || over_chain_[over_chain_.size() - 1 - depth].lock().get() != o) {
+            same = false;
+            break;
+        }
+    }
+    if (same && depth == over_chain_.size()) return;
     std::vector<DisplayPtr> next;  // outermost first
     for (DisplayObject* o = now_under.get(); o; o = o->parent()) next.push_back(share(o));
     std::reverse(next.begin(), next.end());

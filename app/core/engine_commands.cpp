@@ -1,10 +1,12 @@
 #include "app/core/engine_commands.h"
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
 #include <filesystem>
-#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/game_mc.h"
 #include "engine/level_movie.h"
@@ -40,48 +42,110 @@ struct Step {
     std::string from, control, to;
 };
 
-std::vector<Step> plan_walk(const engine::LevelData& d, const std::string& start, const std::string& goal, int cframe) {
-    std::map<std::string, Step> came;
-    std::deque<std::string> todo{start};
-    came[start] = {"", "", start};
-    auto edges = [&](const std::string& at) {
-        std::vector<Step> out;
-        const engine::Room* r = d.room(at);
-        if (!r) return out;
-        auto pos = std::find(d.hubs.begin(), d.hubs.end(), at);
-        bool left = false, right = false;
-        if (r->type == engine::RoomType::hub && pos != d.hubs.end()) {
-            left = pos != d.hubs.begin();
-            right = pos + 1 != d.hubs.end();
-        }
-        if (r->left) left = *r->left;
-        if (r->right) right = *r->right;
-        if (pos != d.hubs.end()) {
-            if (right && pos + 1 != d.hubs.end()) out.push_back({at, "right_btn", *(pos + 1)});
-            if (left && pos != d.hubs.begin()) out.push_back({at, "left_btn", *(pos - 1)});
-        }
-        for (const auto& h : r->hotspots) out.push_back({at, h.name, h.to});
-        if ((r->type == engine::RoomType::closeup || r->type == engine::RoomType::subhub) && !r->back.empty())
-            out.push_back({at, "back_btn", r->back});
-        if (r->type == engine::RoomType::item_view && at == start && cframe >= 17 && cframe <= 52)
-            out.push_back({at, "closebtn", "p" + std::to_string(cframe - 16)});
-        return out;
-    };
-    while (!todo.empty()) {
-        std::string at = todo.front();
-        todo.pop_front();
-        if (at == goal) break;
-        for (auto& e : edges(at)) {
-            if (came.count(e.to)) continue;
-            came[e.to] = e;
-            todo.push_back(e.to);
+// The level's views and the controls between them, numbered once per level
+// so that each hop of a walk is a plain breadth-first search.
+class WalkMap {
+public:
+    explicit WalkMap(const engine::LevelData& d) {
+        for (const auto& [label, r] : d.rooms) index(label);
+        for (const auto& [label, r] : d.rooms) {
+            int at = index(label);
+            auto pos = std::find(d.hubs.begin(), d.hubs.end(), label);
+            bool left = false, right = false;
+            if (r.type == engine::RoomType::hub && pos != d.hubs.end()) {
+                left = pos != d.hubs.begin();
+                right = pos + 1 != d.hubs.end();
+            }
+            if (r.left) left = *r.left;
+            if (r.right) right = *r.right;
+            auto& out = edges_[static_cast<std::size_t>(at)];
+            if (pos != d.hubs.end()) {
+                if (right && pos + 1 != d.hubs.end()) out.push_back({"right_btn", index(*(pos + 1))});
+                if (left && pos != d.hubs.begin()) out.push_back({"left_btn", index(*(pos - 1))});
+            }
+            for (const auto& h : r.hotspots) out.push_back({h.name, index(h.to)});
+            if ((r.type == engine::RoomType::closeup || r.type == engine::RoomType::subhub) && !r.back.empty())
+                out.push_back({"back_btn", index(r.back)});
+            if (r.type == engine::RoomType::item_view) item_views_.insert(at);
         }
     }
-    std::vector<Step> path;
-    if (!came.count(goal)) return path;
-    for (std::string at = goal; at != start; at = came[at].from) path.insert(path.begin(), came[at]);
-    return path;
-}
+
+    // The steps from start to goal, fewest first; empty when there is no way.
+    std::vector<Step> plan(const std::string& start, const std::string& goal, int cframe) const {
+        std::vector<Step> path;
+        int from = find(start), to = find(goal);
+        if (from < 0 || to < 0) return path;
+        // An item view is left by its close button to the room it was opened
+        // from, which only the frame counter knows.
+        Edge close{"closebtn", -1};
+        if (item_views_.count(from) && cframe >= 17 && cframe <= 52) {
+            std::string back = "p";
+            back += std::to_string(cframe - 16);
+            close.to = find(back);
+        }
+        std::vector<std::pair<int, const Edge*>> came(names_.size(), {-1, nullptr});
+        std::vector<int> todo{from};
+        came[static_cast<std::size_t>(from)] = {from, nullptr};
+        for (std::size_t next = 0; next < todo.size(); ++next) {
+            int at = todo[next];
+            if (at == to) break;
+            auto visit = [&](const Edge& e) {
+                if (e.to < 0 || came[static_cast<std::size_t>(e.to)].first >= 0) return;
+                came[static_cast<std::size_t>(e.to)] = {at, &e};
+                todo.push_back(e.to);
+            };
+            for (const auto& e : edges_[static_cast<std::size_t>(at)]) visit(e);
+            if (at == from) visit(close);
+        }
+        if (came[static_cast<std::size_t>(to)].first < 0) return path;
+        for (int at = to; at != from; at = came[static_cast<std::size_t>(at)].first) {
+            int prev = came[static_cast<std::size_t>(at)].first;
+            path.insert(path.begin(), Step{names_[static_cast<std::size_t>(prev)],
+                                           came[static_cast<std::size_t>(at)].second->control,
+                                           names_[static_cast<std::size_t>(at)]});
+        }
+        return path;
+    }
+
+private:
+    struct Edge {
+        std::string control;
+        int to;
+    };
+    int index(const std::string& label) {
+        auto [it, added] = numbers_.try_emplace(label, static_cast<int>(names_.size()));
+        if (added) {
+            names_.push_back(label);
+            edges_.emplace_back();
+        }
+        return it->second;
+    }
+    int find(const std::string& label) const {
+        auto it = numbers_.find(label);
+        return it == numbers_.end() ? -1 : it->second;
+    }
+
+    std::unordered_map<std::string, int> numbers_;
+    std::vector<std::string> names_;
+    std::vector<std::vector<Edge>> edges_;
+    std::set<int> item_views_;
+};
+
+// The walk map of the level on show, rebuilt when another level comes up.
+struct WalkCache {
+    std::weak_ptr<platform::DisplayObject> main;
+    const engine::LevelData* data = nullptr;
+    std::optional<WalkMap> map;
+
+    const WalkMap& of(const DisplayPtr& level_main, const engine::LevelData& d) {
+        if (!map || data != &d || main.lock() != level_main) {
+            map.emplace(d);
+            data = &d;
+            main = level_main;
+        }
+        return *map;
+    }
+};
 
 std::string do_tap(ScriptPlayer& p, const std::string& path) { return p.run_line("tap " + path); }
 
@@ -158,16 +222,18 @@ std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player) {
         return std::abs(now - want) < 1e-9 ? "" : a[0] + " is " + fmt(now);
     });
 
-    player.add_command("visit", [](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
+    player.add_command("visit", [walks = std::make_shared<WalkCache>()](ScriptPlayer& p,
+                                                                        const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "usage: visit L";
         auto* g = level_game(p);
         if (!g) return "no level is shown";
+        const WalkMap& walk = walks->of(p.world().level_main(), g->data());
         std::string goal = a[0];
         if (!g->data().room(goal)) return "the level has no room " + goal;
         for (int hop = 0; hop < 40; ++hop) {
             std::string at = g->current_label();
             if (at == goal) return "";
-            auto steps = plan_walk(g->data(), at, goal, static_cast<int>(g->var().number(engine::Var::kCframe)));
+            auto steps = walk.plan(at, goal, static_cast<int>(g->var().number(engine::Var::kCframe)));
             if (steps.empty()) return "no way from " + at + " to " + goal + " through the level's views";
             const Step& s = steps.front();
             if (auto err = do_tap(p, s.control); !err.empty()) return "on " + at + ": " + err;

@@ -64,6 +64,47 @@ TEST_F(Fixture, HitTestingHonoursVisibilityAlphaSwitchesAndMasks) {
     EXPECT_EQ(stage->hit({230, 10})->name, "stage");
 }
 
+TEST_F(Fixture, HitTestingThroughScaledFlippedNestedAndStandInObjects) {
+    // A room drawn at twice its size, with the kinds of object a level stacks up.
+    auto room = std::make_shared<DisplayObject>("room");
+    room->x = 100;
+    room->y = 50;
+    room->scale_x = room->scale_y = 2;
+    auto shelf = box("shelf", 0, 0, 50, 25);  // stage 100..200 x 50..100
+    auto lid = box("lid", 60, 0, 40, 40);     // stage 220..300 x 50..130, drawn round
+    lid->look.shape = Shape::ellipse;
+    auto cage = std::make_shared<DisplayObject>("cage");  // stands in for its bars
+    cage->y = 40;
+    cage->mouse_children = false;
+    cage->add_child(box("bar", 0, 0, 10, 10));  // stage 100..120 x 130..150
+    auto ghost = box("ghost", 20, 0, 10, 10);   // stage 140..160 x 130..150, hidden
+    ghost->visible = false;
+    cage->add_child(ghost);
+    auto window = std::make_shared<DisplayObject>("window");
+    window->mask = Rect{0, 70, 20, 10};         // stage 100..140 x 190..210
+    window->add_child(box("view", 0, 60, 40, 30));
+    for (auto& o : {shelf, lid, cage, window}) room->add_child(o);
+    stage->add_child(room);
+    auto flipped = box("flipped", 500, 0, 50, 50);  // mirrored: stage 450..500
+    flipped->scale_x = -1;
+    stage->add_child(flipped);
+    struct Case {
+        Point p;
+        const char* expect;
+    };
+    const std::vector<Case> cases = {
+        {{150, 75}, "shelf"},  {{199, 99}, "shelf"},  {{200, 75}, "stage"},    {{225, 55}, "stage"},
+        {{260, 90}, "lid"},    {{110, 140}, "cage"},  {{150, 140}, "stage"},   {{120, 200}, "view"},
+        {{160, 200}, "stage"}, {{120, 180}, "stage"}, {{475, 25}, "flipped"}, {{425, 25}, "stage"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stage->hit(c.p)->name, c.expect) << c.p.x << "," << c.p.y;
+    lid->mouse_enabled = false;
+    EXPECT_EQ(stage->hit({260, 90})->name, "stage");
+    stage->start_drag(shelf);  // the held shelf is under the pointer but not a target
+    EXPECT_EQ(stage->hit(stage->pointer())->name, "stage");
+    EXPECT_EQ(hit_object(*room, {110, 140}, nullptr)->name, "cage");
+}
+
 TEST_F(Fixture, PressReleaseClickBubbleAndClickNeedsTheSameTarget) {
     auto parent = std::make_shared<DisplayObject>("parent");
     auto a = box("a", 0, 0, 50, 50);
@@ -133,6 +174,37 @@ TEST_F(Fixture, RollOverOutAndLeavingTheStage) {
     stage->pointer_down({10, 10});
     stage->pointer_up({10, 10}, /*touch_released=*/true);
     EXPECT_EQ(log, (std::vector<std::string>{"a:roll_over", "a:roll_out"}));
+}
+
+TEST_F(Fixture, RollingFollowsTheObjectsUnderAStillPointer) {
+    auto panel = std::make_shared<DisplayObject>("panel");
+    auto a = box("a", 0, 0, 50, 50);
+    auto b = box("b", 50, 0, 50, 50);
+    panel->add_child(a);
+    panel->add_child(b);
+    stage->add_child(panel);
+    for (auto& o : {panel, a, b}) {
+        listen(o, EventType::roll_over);
+        listen(o, EventType::roll_out);
+    }
+    stage->pointer_move({10, 10});
+    stage->pointer_move({20, 10});  // still over a: nothing rolls
+    stage->pointer_move({60, 10});  // a to b inside the panel: the panel stays rolled over
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:roll_over", "a:roll_over", "a:roll_out", "b:roll_over"}));
+    log.clear();
+    // The object under the pointer is swapped for another without the pointer moving.
+    auto c = box("c", 50, 0, 50, 50);
+    listen(c, EventType::roll_over);
+    b->remove_from_parent();
+    panel->add_child(c);
+    stage->pointer_move({60, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"b:roll_out", "c:roll_over"}));
+    log.clear();
+    // Taken off and put back: the same object, so it never left.
+    c->remove_from_parent();
+    panel->add_child(c);
+    stage->pointer_move({61, 10});
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Fixture, DragLocksTheRegistrationPointToThePointer) {
