@@ -443,6 +443,8 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::close() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -511,43 +513,59 @@ bool SqliteStore::flush() {
         }
         platform::log_info("save: the store " + path_for_log(file_) + " could be opened at last");
     }
+    // Only what differs from the file goes out: the shell saves whole groups
+    // of keys at a time, most of them unchanged.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        auto on_disk = stored_.find(it->first);
+        if (on_disk != stored_.end() && on_disk->second == it->second) it = pending_.erase(it);
+        else ++it;
+    }
+    if (pending_.empty()) {
+        last_flush_ok_ = true;
+        return true;
+    }
     std::string err;
     if (!exec(db_, "BEGIN IMMEDIATE;", err)) {
         write_failed("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
         return false;
     }
-    bool ok = true;
-    {
-        Statement st(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3);");
-        ok = st.ok();
-        int row = 0;
-        for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-            ++row;
-            if (row == fail_at) {
-                err = "injected failure";
-                ok = false;
-                break;
-            }
-            const auto& [key, v] = *it;
-            sqlite3_reset(st.get());
-            sqlite3_bind_text(st.get(), 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st.get(), 2, kind_of(v), -1, SQLITE_STATIC);
-            switch (v.index()) {
-                case 0: sqlite3_bind_int64(st.get(), 3, std::get<bool>(v) ? 1 : 0); break;
-                case 1: sqlite3_bind_int64(st.get(), 3, std::get<std::int64_t>(v)); break;
-                case 2: sqlite3_bind_double(st.get(), 3, std::get<double>(v)); break;
-                case 3: sqlite3_bind_text(st.get(), 3, std::get<std::string>(v).c_str(), -1, SQLITE_TRANSIENT); break;
-                default: {
-                    std::string s = join_ints(std::get<std::vector<std::int64_t>>(v));
-                    sqlite3_bind_text(st.get(), 3, s.c_str(), -1, SQLITE_TRANSIENT);
-                }
-            }
-            if (sqlite3_step(st.get()) != SQLITE_DONE) {
-                err = sqlite3_errmsg(db_);
-                ok = false;
-            }
+    if (!insert_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3);", -1,
+                                       SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(insert_);
+        insert_ = nullptr;
+    }
+    bool ok = insert_ != nullptr;
+    if (!ok) err = sqlite3_errmsg(db_);
+    int row = 0;
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        ++row;
+        if (row == fail_at) {
+            err = "injected failure";
+            ok = false;
+            break;
         }
-        if (!st.ok()) err = sqlite3_errmsg(db_);
+        const auto& [key, v] = *it;
+        sqlite3_stmt* st = insert_;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kind_of(v), -1, SQLITE_STATIC);
+        std::string ints;
+        switch (v.index()) {
+            case 0: sqlite3_bind_int64(st, 3, std::get<bool>(v) ? 1 : 0); break;
+            case 1: sqlite3_bind_int64(st, 3, std::get<std::int64_t>(v)); break;
+            case 2: sqlite3_bind_double(st, 3, std::get<double>(v)); break;
+            case 3: sqlite3_bind_text(st, 3, std::get<std::string>(v).c_str(), -1, SQLITE_STATIC); break;
+            default:
+                ints = join_ints(std::get<std::vector<std::int64_t>>(v));
+                sqlite3_bind_text(st, 3, ints.c_str(), -1, SQLITE_STATIC);
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            err = sqlite3_errmsg(db_);
+            ok = false;
+        }
+        // Unbound before the texts it points at go.
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
     }
     if (ok && !exec(db_, "COMMIT;", err)) ok = false;
     if (!ok) {

@@ -1,8 +1,8 @@
 #pragma once
 // The durable key-value store behind saved progress: one SQLite file, one
-// table of (key, kind, value). Each flush writes everything set since the
-// last one in a single transaction, so a crash at any moment leaves either
-// the old or the new state on disk.
+// table of (key, kind, value). Each flush writes every value set since the
+// last one that differs from the file, in a single synced transaction, so a
+// crash at any moment leaves either the old or the new state on disk.
 //
 // One copy of the game at a time: the first copy holds an exclusive lock on
 // "<file>.lock" for its whole run. A second copy reads what was saved so far
@@ -28,6 +28,7 @@
 #include "platform/key_value_store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace shell {
 
@@ -76,6 +77,7 @@ private:
     void write_failed(const std::string& line);
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;  // prepared at the first save, kept while the file is open
     int lock_fd_ = -1;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;

@@ -54,7 +54,7 @@ TEST(Coins, APurchaseIsOneSaveSoAFailedWriteTakesNoCoinsWithoutTheLevel) {
     r.seed("coinPoint", std::int64_t{50});
     r.start();
     r.to_level_select();
-    r.store->fail_row_of_next_flush(40);  // somewhere in the middle of the purchase's rows
+    r.store->fail_row_of_next_flush(2);  // after the first of the purchase's rows went in
     r.enter(16);
     EXPECT_EQ(r.main->screen(), "game");  // the player still plays the level
     EXPECT_TRUE(r.logged("progress is not being kept"));

@@ -218,6 +218,37 @@ TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
     EXPECT_EQ(other->get("levelopen_16"), StoreValue(true));
 }
 
+// Saves write only what differs from the file: nothing at all when nothing
+// changed, and a value set back to its saved one after a failed save is
+// still what the file holds.
+TEST_F(StoreTest, ASaveWritesWhatChangedAndNothingWhenNothingDid) {
+    auto bytes = [this] {
+        std::ifstream in(dir / "room1.sqlite", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto s = SqliteStore::open(dir, "room1");
+    s->set("coinPoint", std::int64_t{50});
+    s->set("levelopen_16", false);
+    ASSERT_TRUE(s->flush());
+    const std::string before = bytes();
+    s->set("coinPoint", std::int64_t{50});
+    s->set("levelopen_16", false);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(bytes(), before);  // no transaction at all
+    s->set("coinPoint", std::int64_t{40});
+    s->fail_row_of_next_flush(1);
+    EXPECT_FALSE(s->flush());
+    s->set("coinPoint", std::int64_t{50});
+    EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(s->saves_kept());
+    s->set("coinPoint", std::int64_t{30});
+    s->set("levelopen_16", false);
+    ASSERT_TRUE(s->flush());
+    auto other = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(other->get("coinPoint"), StoreValue(std::int64_t{30}));
+    EXPECT_EQ(other->get("levelopen_16"), StoreValue(false));
+}
+
 // --- two copies, failed saves, the balance cap, on the running app ---
 
 TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
@@ -256,13 +287,16 @@ TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
 
 TEST(FailedSaves, TellThePlayerOnceUntilASaveGoesThroughAgain) {
     Rig r;
+    r.svc.fill = true;
     r.start();
     r.to_level_select();
     EXPECT_FALSE(r.find("savenotice")->visible);
+    // Each video earns coins, so each save has the new balance to write.
     auto close_offers = [&r](int fail_row) {
-        r.tap("earn_bt");
+        r.tap("rewardmc.reward_btn");
         r.store->fail_row_of_next_flush(fail_row);
-        r.tap("purchasepanel.close_bt");  // closing the panel saves the balance
+        r.tap("reward_coin.reward_yes");
+        r.wait(10);
     };
     auto told = [&r] { return std::count_if(r.log.begin(), r.log.end(), [](const std::string& l) {
                            return l.find("not being kept; the player is told") != std::string::npos;
