@@ -15,6 +15,12 @@ std::shared_ptr<DisplayObject> share(DisplayObject* o) {
     return std::shared_ptr<DisplayObject>(std::shared_ptr<DisplayObject>{}, o);
 }
 
+std::size_t depth_of(const DisplayObject* o) {
+    std::size_t n = 0;
+    for (; o; o = o->parent()) ++n;
+    return n;
+}
+
 Point to_child(const DisplayObject& c, Point p) {
     return {c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0, c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0};
 }
@@ -54,15 +60,14 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
         if (!c.visible || &c == skip) continue;
         if (const DisplayObject* r = hit_in(c, to_child(c, p), skip)) return r;
     }
-    return o.mouse_enabled && inside_own(o, p) ? &o : nullptr;
+    // Most objects on the way are containers that draw nothing themselves.
+    return o.mouse_enabled && o.own_rect.contains(p) && inside_own(o, p) ? &o : nullptr;
 }
 
 // The clips a frame tick may move. A one-frame clip never moves (even when a
 // script starts it during the tick), so it is not kept.
-void collect_clips(DisplayObject& o, std::vector<std::pair<std::weak_ptr<Clip>, Clip*>>& out) {
-    if (auto* c = o.as_clip(); c && c->total_frames() > 1) {
-        if (auto s = std::static_pointer_cast<Clip>(share(c))) out.emplace_back(s, c);
-    }
+void collect_clips(DisplayObject& o, std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>>& out) {
+    if (auto* c = o.as_clip(); c && c->total_frames() > 1) out.emplace_back(o.weak_from_this(), c);
     for (const auto& ch : o.children()) collect_clips(*ch, out);
 }
 
@@ -144,6 +149,7 @@ DisplayPtr Stage::hit(Point p) const {
 void Stage::dispatch_bubbling(EventType type, const DisplayPtr& target, Point p) {
     // The whole path is held first: a handler may take any of it off the tree.
     std::vector<DisplayPtr> chain;
+    chain.reserve(depth_of(target.get()));
     for (DisplayObject* o = target.get(); o; o = o->parent()) chain.push_back(share(o));
     for (auto& o : chain) {
         if (!o->has_listeners(type)) continue;
@@ -163,24 +169,26 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
         }
     }
     if (same && depth == over_chain_.size()) return;
-    std::vector<DisplayPtr> next;  // outermost first
-    for (DisplayObject* o = now_under.get(); o; o = o->parent()) next.push_back(share(o));
-    std::reverse(next.begin(), next.end());
+    std::vector<DisplayPtr> next(depth_of(now_under.get()));  // outermost first
+    {
+        std::size_t i = next.size();
+        for (DisplayObject* o = now_under.get(); o; o = o->parent()) next[--i] = share(o);
+    }
     std::vector<DisplayPtr> old;
+    old.reserve(over_chain_.size());
     for (auto& w : over_chain_)
-        if (auto s = w.lock()) old.push_back(s);
+        if (auto s = w.lock()) old.push_back(std::move(s));
     auto in = [](const std::vector<DisplayPtr>& v, const DisplayPtr& o) {
         return std::any_of(v.begin(), v.end(), [&](const DisplayPtr& x) { return x.get() == o.get(); });
     };
-    over_chain_.clear();
-    for (auto& o : next) over_chain_.push_back(o);
+    over_chain_.assign(next.begin(), next.end());
     for (auto it = old.rbegin(); it != old.rend(); ++it)
-        if (!in(next, *it)) {
+        if ((*it)->has_listeners(EventType::roll_out) && !in(next, *it)) {
             Event e{EventType::roll_out, *it, *it, p};
             (*it)->dispatch(e);
         }
     for (auto& o : next)
-        if (!in(old, o)) {
+        if (o->has_listeners(EventType::roll_over) && !in(old, o)) {
             Event e{EventType::roll_over, o, o, p};
             o->dispatch(e);
         }
@@ -267,7 +275,7 @@ void Stage::stop_drag() { dragged_.reset(); }
 void Stage::advance_clips() {
     // The list is taken at the start of the tick: clips added by a frame script
     // wait for the next one. Most ticks change no tree, so the walk is skipped.
-    std::vector<std::pair<std::weak_ptr<Clip>, Clip*>> nested;
+    std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>> nested;
     auto* clips = &clips_;
     if (advancing_) {
         clips = &nested;  // a frame script ticked the stage: leave the outer list alone
@@ -283,9 +291,9 @@ void Stage::advance_clips() {
     for (std::size_t i = 0; i < clips->size(); ++i) {
         auto& [weak, raw] = (*clips)[i];
         if (weak.expired() || !raw->playing()) continue;
-        auto c = weak.lock();
-        if (c->stage() != this) continue;
-        c->advance();
+        auto keep = weak.lock();
+        if (raw->root() != this) continue;
+        raw->advance();
     }
     if (outer) advancing_ = false;
 }

@@ -67,7 +67,7 @@ private:
     std::weak_ptr<DisplayObject> dragged_;
     // The multi-frame clips on the display in tick order (the raw pointer is
     // read only while the weak one is alive), rebuilt when the tree changed.
-    std::vector<std::pair<std::weak_ptr<Clip>, Clip*>> clips_;
+    std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>> clips_;
     std::uint64_t clips_generation_ = 0;
     bool clips_known_ = false;
     bool advancing_ = false;

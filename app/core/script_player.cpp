@@ -264,11 +264,15 @@ void ScriptPlayer::register_builtins() {
             if (auto why = why_not_seen(*o, *p.world().stage); !why.empty()) return args[0] + " is " + why;
         } else {
             if (auto err = p.wait_tappable(args[0], o); !err.empty()) return err;
-            auto hit = p.world().stage->hit(centre_of(o));
+        }
+        // Nothing runs between here and the tap: the centre is measured once.
+        Point c = centre_of(o);
+        if (!now) {
+            auto hit = p.world().stage->hit(c);
             if (!hit || !o->contains(hit.get()))
                 return args[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
         }
-        p.tap_at(centre_of(o), static_cast<int>(n));
+        p.tap_at(c, static_cast<int>(n));
         return "";
     });
     add_command("down", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
