@@ -63,7 +63,7 @@ DesktopApp::DesktopApp(platform::Stage& stage, platform::Scheduler& scheduler, p
     cfg.services.reachability = &p.reachability;
     cfg.services.lifecycle = &p.lifecycle;
     p.standins.fill(cfg.services);
-    cfg.settings = load_settings(p.options.data_dir / "settings.yaml", user_settings_file());
+    cfg.settings = load_settings(p.options.data_dir / "settings.data", user_settings_file());
     cfg.hints = load_hint_book(p.options.data_dir / "hints.data");
     p.engine_services.store_address = cfg.settings.store_page;
     p.save_folder = !p.options.save_folder.empty()        ? p.options.save_folder

@@ -21,7 +21,7 @@ namespace shell {
 class Main;
 
 struct DesktopAppOptions {
-    std::filesystem::path data_dir = ESCAPE_DATA_DIR;  // settings.yaml, hints.data, movies/
+    std::filesystem::path data_dir = ESCAPE_DATA_DIR;  // settings.data, hints.data, movies/
     std::filesystem::path save_folder;                  // --data-dir; empty: from the settings
     std::function<void()> on_exit;                      // the exit dialog's yes
 };

@@ -1,12 +1,9 @@
 #include "shell/settings.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "engine/data_file.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -14,26 +11,101 @@ namespace shell {
 
 namespace {
 
-std::string where(const std::string& origin, const YAML::Node& n) {
-    auto m = n.Mark();
-    if (m.line >= 0) return origin + ":" + std::to_string(m.line + 1);
-    return origin;
-}
+using engine::DataNode;
 
-// Takes a scalar at `node[key]` into `out` when present; null sets it empty.
-void take(const YAML::Node& node, const char* key, std::string& out, const std::string& origin) {
-    if (!node || !node.IsMap()) return;
-    YAML::Node v = node[key];
-    if (!v.IsDefined()) return;
-    if (v.IsNull()) {
+std::string where(const DataNode& n) { return n.file() + ":" + std::to_string(n.line()); }
+
+// A key given no value empties its setting.
+void take(const DataNode& v, std::string_view key, std::string& out) {
+    if (!v.present()) {
         out.clear();
         return;
     }
-    if (!v.IsScalar()) {
-        platform::log_warn("settings: " + where(origin, v) + ": \"" + key + "\" must be a single value; ignored");
+    if (!v.is_scalar()) {
+        platform::log_warn("settings: " + where(v) + ": \"" + std::string(key) + "\" must be a single value; ignored");
         return;
     }
-    out = v.as<std::string>();
+    out = v.as_string();
+}
+
+struct Field {
+    std::string_view key;
+    std::string* out;
+};
+
+// The keys of a group that this game reads; any other key is left alone.
+void take_group(const DataNode& group, std::initializer_list<Field> fields) {
+    if (!group.is_map()) return;
+    for (const auto& [key, v] : group.entries())
+        for (const Field& f : fields)
+            if (key == f.key) take(v, key, *f.out);
+}
+
+void take_products(Settings& s, const DataNode& products) {
+    if (!products.present()) return;
+    if (!products.is_list()) {
+        platform::log_warn("settings: " + where(products) + ": \"products\" must be a list; ignored");
+        return;
+    }
+    std::size_t i = 0;
+    for (const DataNode& p : products.list()) {
+        if (i >= s.product_pages.size()) {
+            platform::log_warn("settings: " + where(p) + ": only three products are shown");
+            break;
+        }
+        s.product_pages[i++] = p.is_scalar() ? p.as_string() : std::string();
+    }
+}
+
+void take_walkthroughs(Settings& s, const DataNode& walks) {
+    if (!walks.present()) return;
+    if (!walks.is_map()) {
+        platform::log_warn("settings: " + where(walks) + ": \"walkthroughs\" must map level numbers to addresses; ignored");
+        return;
+    }
+    for (const auto& [key, value] : walks.entries()) {
+        int n = 0;
+        try {
+            n = engine::whole_number(key, value);
+        } catch (const engine::LevelError&) {
+            n = 0;
+        }
+        if (n < 1 || n > 30) {
+            platform::log_warn("settings: " + where(value) + ": walkthrough key must be a level number 1 to 30; ignored");
+            continue;
+        }
+        s.walkthroughs[static_cast<std::size_t>(n)] = value.is_scalar() ? value.as_string() : std::string();
+    }
+}
+
+void apply_settings(Settings& s, const DataNode& root) {
+    if (!root.present()) return;
+    if (!root.is_map()) {
+        platform::log_error("settings: " + root.file() + ": expected a map of keys; the file is ignored");
+        return;
+    }
+    for (const auto& [key, v] : root.entries()) {
+        if (key == "save_folder") take(v, key, s.save_folder);
+        else if (key == "reachability_address") take(v, key, s.reachability_address);
+        else if (key == "rating_app_id") take(v, key, s.rating_app_id);
+        else if (key == "ad_units")
+            take_group(v, {{"banner", &s.banner_unit}, {"interstitial", &s.interstitial_unit},
+                           {"rewarded_video", &s.rewarded_unit}});
+        else if (key == "store")
+            take_group(v, {{"developer_page", &s.developer_page}, {"store_page", &s.store_page}});
+        else if (key == "products") take_products(s, v);
+        else if (key == "walkthroughs") take_walkthroughs(s, v);
+    }
+}
+
+// Reads one settings file (compiled, or YAML compiled on the fly) over `s`.
+template <typename Read>
+void read_settings(Settings& s, const Read& read, const char* otherwise) {
+    try {
+        apply_settings(s, read());
+    } catch (const engine::LevelError& e) {
+        platform::log_error("settings: " + std::string(e.what()) + otherwise);
+    }
 }
 
 bool plain_identifier(const std::string& s) {
@@ -45,68 +117,7 @@ bool plain_identifier(const std::string& s) {
 }  // namespace
 
 void apply_settings_text(Settings& s, const std::string& text, const std::string& origin) {
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        platform::log_error("settings: " + origin + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg +
-                            "; the file is ignored");
-        return;
-    }
-    if (root.IsNull()) return;
-    if (!root.IsMap()) {
-        platform::log_error("settings: " + origin + ": expected a map of keys; the file is ignored");
-        return;
-    }
-    take(root, "save_folder", s.save_folder, origin);
-    take(root, "reachability_address", s.reachability_address, origin);
-    take(root, "rating_app_id", s.rating_app_id, origin);
-    if (auto ads = root["ad_units"]) {
-        take(ads, "banner", s.banner_unit, origin);
-        take(ads, "interstitial", s.interstitial_unit, origin);
-        take(ads, "rewarded_video", s.rewarded_unit, origin);
-    }
-    if (auto store = root["store"]) {
-        take(store, "developer_page", s.developer_page, origin);
-        take(store, "store_page", s.store_page, origin);
-    }
-    if (auto products = root["products"]) {
-        if (!products.IsSequence()) {
-            platform::log_warn("settings: " + where(origin, products) + ": \"products\" must be a list; ignored");
-        } else {
-            for (std::size_t i = 0; i < products.size(); ++i) {
-                if (i >= s.product_pages.size()) {
-                    platform::log_warn("settings: " + where(origin, products[i]) + ": only three products are shown");
-                    break;
-                }
-                s.product_pages[i] = products[i].IsScalar() ? products[i].as<std::string>() : std::string();
-            }
-        }
-    }
-    if (auto walks = root["walkthroughs"]) {
-        if (!walks.IsMap()) {
-            platform::log_warn("settings: " + where(origin, walks) +
-                               ": \"walkthroughs\" must map level numbers to addresses; ignored");
-        } else {
-            for (auto it = walks.begin(); it != walks.end(); ++it) {
-                YAML::Node key = it->first;
-                YAML::Node value = it->second;
-                int n = 0;
-                try {
-                    n = key.as<int>();
-                } catch (const YAML::Exception&) {
-                    n = 0;
-                }
-                if (n < 1 || n > 30) {
-                    platform::log_warn("settings: " + where(origin, key) +
-                                       ": walkthrough key must be a level number 1 to 30; ignored");
-                    continue;
-                }
-                s.walkthroughs[static_cast<std::size_t>(n)] =
-                    value.IsScalar() ? value.as<std::string>() : std::string();
-            }
-        }
-    }
+    read_settings(s, [&] { return engine::read_data(text, origin); }, "; the file is ignored");
 }
 
 void validate_settings(Settings& s) {
@@ -157,19 +168,12 @@ void validate_settings(Settings& s) {
 
 Settings load_settings(const std::filesystem::path& shipped, const std::filesystem::path& user) {
     Settings s;
-    auto read = [&s](const std::filesystem::path& p, bool must_exist) {
-        std::ifstream in(p);
-        if (!in) {
-            if (must_exist) platform::log_error("settings: cannot read " + path_for_log(p) + "; every configured feature is off");
-            return;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        apply_settings_text(s, text.str(), path_for_log(p));
-    };
-    read(shipped, true);
+    read_settings(s, [&] { return engine::read_data_file(shipped.string(), path_for_log(shipped)); },
+                  "; every configured feature is off");
     std::error_code ec;
-    if (!user.empty() && std::filesystem::exists(user, ec)) read(user, false);
+    if (!user.empty() && std::filesystem::exists(user, ec))
+        read_settings(s, [&] { return engine::read_data_file(user.string(), path_for_log(user)); },
+                      "; the file is ignored");
     validate_settings(s);
     return s;
 }

@@ -3,7 +3,8 @@
 // prompt's application identifier, the maker's store addresses, the product
 // pages of the more-games panel, the walkthrough video pages and the
 // reachability address. They come from the settings file shipped with the
-// game (data/settings.yaml), over which a user file may set any key.
+// game (data/settings.yaml, compiled by the build into settings.data like the
+// level files), over which a user's YAML file may set any key.
 //
 // Every value is checked on load: addresses must be http or https; a missing
 // or refused value switches its feature off, with one log line.
@@ -30,7 +31,9 @@ struct Settings {
 };
 
 // Reads `shipped`, then `user` over it (either may be absent), and validates.
-// Problems are logged with the file and the key; they never stop the game.
+// Either may be compiled or YAML (compiled on the fly, refusing what the
+// build refuses: bad syntax, a key given twice, ...). Problems are logged with
+// the file, the line and the key; they never stop the game.
 Settings load_settings(const std::filesystem::path& shipped, const std::filesystem::path& user);
 // Reads settings from YAML text (tests); `origin` names it in log lines.
 void apply_settings_text(Settings& s, const std::string& text, const std::string& origin);

@@ -89,7 +89,7 @@ std::string ShellHost::start(const std::filesystem::path& folder) {
     cfg.sound = world_.sound;
     cfg.services = services_->services();
     // The shipped settings only: a script must not depend on the user's own file.
-    cfg.settings = shell::load_settings(options_.data_dir / "settings.yaml", {});
+    cfg.settings = shell::load_settings(options_.data_dir / "settings.data", {});
     cfg.hints = shell::load_hint_book(options_.data_dir / "hints.data");
     store_ = shell::SqliteStore::open(folder_, "room1");
     cfg.store = store_.get();

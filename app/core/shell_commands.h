@@ -21,7 +21,7 @@
 namespace app {
 
 struct ShellHostOptions {
-    // Holds settings.yaml, hints.data and movies/.
+    // Holds settings.data, hints.data and movies/.
     std::filesystem::path data_dir = ESCAPE_DATA_DIR;
     // Tests may give level movies of their own; default: the movies folder.
     std::function<std::unique_ptr<shell::LevelSource>(engine::EngineServices&)> levels;

@@ -37,7 +37,7 @@ std::vector<std::pair<int, fs::path>> built_levels() {
 fs::path make_data_dir(const fs::path& where) {
     fs::path data = where / "data";
     fs::create_directories(data / "movies");
-    for (const char* f : {"settings.yaml", "hints.data"})
+    for (const char* f : {"settings.data", "hints.data"})
         if (fs::exists(fs::path(ESCAPE_DATA_DIR) / f)) fs::copy_file(fs::path(ESCAPE_DATA_DIR) / f, data / f);
     auto built = built_levels();
     // Numbers with no movie of their own get the smallest one: quickest to load.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/data_file.h"
 #include "platform/log.h"
 #include "shell/desktop_app.h"
 #include "shell/desktop_services.h"
@@ -30,8 +31,10 @@ protected:
         fs::create_directories(root / "data/movies");
         // The shipped settings, less the network check (no network in tests).
         std::ifstream in(fs::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml");
-        std::ofstream out(root / "data/settings.yaml");
-        out << in.rdbuf() << "\nreachability_address: \"\"\n";
+        std::string text, line;
+        while (std::getline(in, line))
+            text += (line.rfind("reachability_address:", 0) == 0 ? "reachability_address: \"\"" : line) + "\n";
+        std::ofstream(root / "data/settings.data", std::ios::binary) << engine::compile_data(text, "settings.yaml");
         sch.set_stage(stage.get());
     }
     void TearDown() override {

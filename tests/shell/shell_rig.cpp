@@ -73,7 +73,7 @@ Rig::Rig() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
     dir = mkdtemp(tmpl.data());
     old_sink_ = platform::set_log_sink([this](platform::LogLevel, const std::string& m) { log.push_back(m); });
-    settings = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", {});
+    settings = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data", {});
     hints[1] = {{"p1", "Look under the mat."}, {"p2", "The clock shows the code."}};
     hints[8] = {{"p1", "a"}, {"p2", "b"}, {"p3", "c"}};
     store = shell::SqliteStore::open(dir, "room1");

@@ -474,7 +474,7 @@ TEST(ProgressSaves, DayStampsGoBackExactlyAsTheyCame) {
 // --- settings ---
 
 TEST(Settings, TheShippedFileFillsEveryValue) {
-    auto s = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", {});
+    auto s = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data", {});
     EXPECT_FALSE(s.banner_unit.empty());
     EXPECT_FALSE(s.interstitial_unit.empty());
     EXPECT_FALSE(s.rewarded_unit.empty());
@@ -541,21 +541,33 @@ TEST(Settings, TheSaveFolderIsAnAbsolutePathOrUnderTheHomeFolder) {
 TEST_F(StoreTest, AUserFileWinsKeyByKeyAndMayEmptyTheReachabilityAddress) {
     auto user = dir / "user.yaml";
     { std::ofstream(user) << "reachability_address: \"\"\nwalkthroughs: {3: \"https://mine.example/3\"}\n"; }
-    auto s = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", user);
+    auto s = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data", user);
     EXPECT_TRUE(s.reachability_address.empty());
     EXPECT_EQ(s.walkthroughs[3], "https://mine.example/3");
     EXPECT_FALSE(s.walkthroughs[4].empty());  // the rest from the shipped file
     EXPECT_FALSE(s.banner_unit.empty());
-    // A broken user file is reported and ignored.
-    { std::ofstream(user) << "store: [unclosed\n"; }
-    auto t = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml", user);
-    EXPECT_FALSE(t.reachability_address.empty());
-    EXPECT_TRUE(logged("user.yaml"));
+    // A broken user file is reported with its line and ignored whole; a
+    // value of the wrong shape is reported and only it is ignored.
+    struct Broken {
+        const char* text;
+        const char* line;
+        bool ignored_whole;
+    };
+    for (Broken b : {Broken{"rating_app_id: x\nstore: a: b\nproducts: []\n", "user.yaml:2", true},
+                     Broken{"reachability_address: \"\"\nrating_app_id: x\nreachability_address: \"\"\n", "user.yaml:3", true},
+                     Broken{"rating_app_id: x\nreachability_address: [a, b]\n", "user.yaml:2", false}}) {
+        log.clear();
+        { std::ofstream(user) << b.text; }
+        auto t = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data", user);
+        EXPECT_FALSE(t.reachability_address.empty()) << b.text;
+        EXPECT_EQ(t.rating_app_id == "x", !b.ignored_whole) << b.text;
+        EXPECT_TRUE(logged(b.line)) << b.text << ::testing::PrintToString(log);
+    }
     // A user file that cannot even be looked at (a name too long, a folder
     // that may not be searched) is skipped like a missing one.
     auto unreachable = dir / std::string(300, 'x') / "settings.yaml";
     shell::Settings u;
-    EXPECT_NO_THROW(u = shell::load_settings(std::filesystem::path(ESCAPE_SOURCE_DIR) / "data/settings.yaml",
+    EXPECT_NO_THROW(u = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data",
                                              unreachable));
     EXPECT_FALSE(u.reachability_address.empty());
 }
