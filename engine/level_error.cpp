@@ -1,6 +1,7 @@
 #include "engine/level_error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -48,12 +49,42 @@ bool decode_bool(std::string_view s, bool& out) {
     return false;
 }
 
-bool parse_int(const std::string& s, long long& out) {
+// Plain decimal text, the form nearly every number in a level file takes,
+// read without a copy; at most 18 digits, so it cannot overflow.
+bool plain_int(std::string_view s, long long& out) {
+    std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() == i || s.size() - i > 18) return false;
+    long long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+        v = v * 10 + (s[k] - '0');
+    }
+    out = i ? -v : v;
+    return true;
+}
+
+// Colours: "0xRRGGBB" or "#RRGGBB", at most 15 digits.
+bool plain_hex(std::string_view s, long long& out) {
+    std::size_t i = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? 2 : (!s.empty() && s[0] == '#' ? 1 : 0);
+    if (i == 0 || s.size() == i || s.size() - i > 15) return false;
+    long long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        char c = s[k];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        v = v * 16 + d;
+    }
+    out = v;
+    return true;
+}
+
+bool parse_int(std::string_view s, long long& out) {
     if (s.empty()) return false;
+    if (plain_int(s, out) || plain_hex(s, out)) return true;
     try {
         std::size_t used = 0;
         int base = 10;
-        std::string t = s;
+        std::string t(s);
         if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) base = 16;
         else if (!t.empty() && t[0] == '#') {
             t = t.substr(1);
@@ -64,6 +95,19 @@ bool parse_int(const std::string& s, long long& out) {
     } catch (...) {
         return false;
     }
+}
+
+// Plain decimal fractions ("0.5", "-12.25") without a copy; from_chars rounds
+// as strtod does, so the value is the same either way.
+bool plain_fraction(std::string_view s, double& out) {
+    auto dot = s.find('.');
+    if (dot == std::string_view::npos || dot == s.size() - 1) return false;
+    std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (dot == start) return false;
+    for (std::size_t k = start; k < s.size(); ++k)
+        if (k != dot && (s[k] < '0' || s[k] > '9')) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace
@@ -124,7 +168,11 @@ void DataNode::read(flexbuffers::Reference node) {
         }
         case flexbuffers::FBT_MAP: {
             kind_ = Kind::map;
-            auto m = node.AsMap()[kMetaKey];
+            // "\x01" sorts before every key a file may have, so it is the
+            // first; a tree built otherwise falls back to the look-up.
+            auto map = node.AsMap();
+            auto keys = map.Keys();
+            auto m = keys.size() && std::strcmp(keys[0].AsKey(), kMetaKey) == 0 ? map.Values()[0] : map[kMetaKey];
             meta_ = m.GetType() == flexbuffers::FBT_VECTOR_UINT ? m.AsTypedVector()
                                                                  : flexbuffers::TypedVector::EmptyTypedVector();
             line_ = meta_.size() ? stored_line(meta_[0]) : 0;
@@ -273,9 +321,11 @@ std::vector<DataNode> DataNode::list() const {
     std::vector<DataNode> out;
     if (!present()) return out;
     if (!is_list()) fail("expected a list, found " + describe_value());
-    std::size_t n = size();
+    auto v = value_.AsVector();
+    const std::uint8_t* place = place_of(v);
+    const std::size_t n = size();
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(at(i));
+    for (std::size_t i = 0; i < n; ++i) out.push_back(DataNode(*this, v[i], place, i));
     return out;
 }
 
@@ -298,25 +348,33 @@ std::string DataNode::as_string() const {
     return std::string(scalar());
 }
 
-int whole_number(const std::string& text, const DataNode& where) {
+namespace {
+
+int whole_number_of(std::string_view text, const DataNode& where) {
     long long v = 0;
-    if (!parse_int(text, v)) where.fail("expected a whole number, found '" + text + "'");
+    if (!parse_int(text, v)) where.fail("expected a whole number, found '" + std::string(text) + "'");
     if (v < -2147483647LL || v > 2147483647LL) where.fail("number out of range");
     return static_cast<int>(v);
 }
 
+}  // namespace
+
+int whole_number(const std::string& text, const DataNode& where) { return whole_number_of(text, where); }
+
 int DataNode::as_int() const {
     if (!present()) fail("missing whole number");
     if (!is_scalar()) fail("expected a whole number, found " + describe_value());
-    return whole_number(std::string(scalar()), *this);
+    return whole_number_of(scalar(), *this);
 }
 
 double DataNode::as_number() const {
     if (!present()) fail("missing number");
     if (!is_scalar()) fail("expected a number, found " + describe_value());
-    std::string s(scalar());
     long long iv = 0;
-    if (parse_int(s, iv)) return static_cast<double>(iv);
+    if (parse_int(scalar(), iv)) return static_cast<double>(iv);
+    double d = 0;
+    if (plain_fraction(scalar(), d)) return d;
+    std::string s(scalar());
     try {
         std::size_t used = 0;
         double d = std::stod(s, &used);

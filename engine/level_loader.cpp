@@ -54,9 +54,11 @@ Look read_look(const DataNode& n, Look base) {
 }
 
 platform::Rect read_rect(const DataNode& n) {
-    auto v = n.list();
-    if (v.size() != 4) n.fail("expected [x, y, w, h]");
-    platform::Rect r{v[0].as_number(), v[1].as_number(), v[2].as_number(), v[3].as_number()};
+    if (!n.is_list() || n.size() != 4) {
+        n.list();  // refuses what is not a list at all
+        n.fail("expected [x, y, w, h]");
+    }
+    platform::Rect r{n.at(0).as_number(), n.at(1).as_number(), n.at(2).as_number(), n.at(3).as_number()};
     if (r.w < 0 || r.h < 0) n.fail("width and height must not be negative");
     return r;
 }

@@ -1,5 +1,6 @@
 // Damaged level files are refused with the file, the line and the field, and
 // never half-loaded; good files load afresh each time.
+#include "engine/data_file.h"
 #include "harness.h"
 
 using namespace enginetest;
@@ -186,4 +187,51 @@ TEST(LevelFile, EveryTruncationLoadsOrNamesItsFault) {
         EXPECT_EQ(r.error.rfind("cut.yaml", 0), 0u) << r.error;
     }
     EXPECT_GT(refused, 0);
+}
+
+// Numbers read the same whatever form they take: decimal, colour, fraction
+// or the rarer spellings the general reader takes.
+TEST(LevelFile, NumbersReadInEveryForm) {
+    struct Case {
+        const char* text;
+        bool whole;      // reads as a whole number
+        double value;    // as a number (whole or not)
+        bool number;     // reads as a number at all
+    };
+    const Case cases[] = {
+        {"12", true, 12, true},         {"-7", true, -7, true},           {"007", true, 7, true},
+        {"0", true, 0, true},           {"0x1F", true, 31, true},         {"0XaB", true, 171, true},
+        {"'#ff8800'", true, 0xff8800, true}, {"+5", true, 5, true},         {"' 5'", true, 5, true},
+        {"1.5", false, 1.5, true},      {"-0.25", false, -0.25, true},    {"1e3", false, 1000, true},
+        {".5", false, 0.5, true},       {"5.", false, 5, true},           {"0.1", false, 0.1, true},
+        {"abc", false, 0, false},       {"0x", false, 0, false},          {"'#'", false, 0, false},
+        {"12abc", false, 0, false},     {"1.2.3", false, 0, false},       {"'-'", false, 0, false},
+        {"0xFG", false, 0, false},      {"1.5x", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = engine::read_data(std::string("v: ") + c.text + "\n", "n.yaml");
+        auto v = root["v"];
+        if (c.whole) {
+            EXPECT_EQ(v.as_int(), static_cast<int>(c.value));
+        } else {
+            EXPECT_THROW(v.as_int(), engine::LevelError);
+        }
+        if (c.number) {
+            EXPECT_EQ(v.as_number(), c.value);
+        } else {
+            try {
+                v.as_number();
+                ADD_FAILURE() << "read as a number";
+            } catch (const engine::LevelError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("n.yaml:1: v: expected a number, found '") +
+                                                     std::string(v.as_string()) + "'");
+            }
+        }
+    }
+    // Out of range for a whole number, still a number.
+    auto big_root = engine::read_data("v: 99999999999\n", "n.yaml");
+    auto big = big_root["v"];
+    EXPECT_THROW(big.as_int(), engine::LevelError);
+    EXPECT_EQ(big.as_number(), 99999999999.0);
 }
