@@ -751,12 +751,16 @@ void GameMc::eve_fun() {
     x += (strip_vx_ - x) * 0.2;
     if (std::abs(strip_vx_ - x) < 0.01) x = strip_vx_;
     s->x = kStripX + x;
-    update_strip_mask();
+    update_strip_mask(*s);
 }
 
 void GameMc::update_strip_mask() {
+    if (Clip* s = strip()) update_strip_mask(*s);
+}
+
+void GameMc::update_strip_mask(Clip& s) {
     // Six slots show through the bar's window, whatever the strip's offset.
-    if (Clip* s = strip()) s->mask = Rect{kSlot0 - 45 - (s->x - kStripX), -40, 600, 80};
+    s.mask = Rect{kSlot0 - 45 - (s.x - kStripX), -40, 600, 80};
 }
 
 void GameMc::mouse_disable_fun() {

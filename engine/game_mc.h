@@ -112,6 +112,7 @@ private:
     void walkFunc();
     void wire_walk_panel();
     void update_strip_mask();
+    void update_strip_mask(platform::Clip& strip);
     void goto_view(const std::string& label);
 
     platform::DisplayPtr find(const std::string& name) const { return child(name); }

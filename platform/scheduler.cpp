@@ -121,14 +121,20 @@ void Scheduler::run_timers_due(std::int64_t t) {
 void Scheduler::run_frame() {
     ++frames_;
     if (stage_) stage_->advance_clips();
-    std::vector<std::pair<std::string, std::shared_ptr<std::function<void()>>>> todo;
-    for (const auto& f : frame_handlers_) todo.emplace_back(f.key, f.fn);
-    for (auto& entry : todo) {
-        const auto& fn = entry.second;  // a plain name: lambdas may not capture bindings in clang 14
+    // The handlers are taken at the start (a handler may add or remove some);
+    // the list's storage is kept from tick to tick. A tick run from inside a
+    // handler finds it taken and makes its own.
+    std::vector<std::shared_ptr<std::function<void()>>> todo;
+    todo.swap(frame_todo_);
+    todo.clear();
+    for (const auto& f : frame_handlers_) todo.push_back(f.fn);
+    for (const auto& fn : todo) {
         bool still = std::any_of(frame_handlers_.begin(), frame_handlers_.end(),
                                  [&](const FrameHandler& f) { return f.fn == fn; });
         if (still) (*fn)();
     }
+    todo.clear();
+    frame_todo_.swap(todo);
 }
 
 void Scheduler::advance(std::int64_t ms) {

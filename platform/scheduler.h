@@ -102,6 +102,7 @@ private:
     std::uint64_t next_seq_ = 1;
     std::map<TimerId, Timer> timers_;
     std::vector<FrameHandler> frame_handlers_;
+    std::vector<std::shared_ptr<std::function<void()>>> frame_todo_;
 };
 
 }  // namespace platform
