@@ -1,5 +1,7 @@
 // Main: the game screen: loading the level movie, the per-frame watch,
 // completion, unloading, the in-game bar and the options panel.
+#include <algorithm>
+
 #include "platform/log.h"
 #include "shell/main_clip.h"
 
@@ -24,6 +26,8 @@ void Main::start_load() {
     movie_.reset();
     movie_shown_ = false;
     completion_recorded_ = false;
+    watch_ = {};
+    hint_check_ = {};
     game_scope_ = std::make_unique<platform::Scope>();
     loading_ = true;
     int n = lev_;
@@ -78,21 +82,61 @@ void Main::errorHandler(const std::string& error) {
     goto_and_stop("level");
 }
 
+const Main::WatchRefs& Main::watch_refs() {
+    auto tree = platform::DisplayObject::tree_generation();
+    if (watch_.found && watch_.tree == tree) return watch_;
+    auto root = movie_->root();
+    watch_.hint = find("optionbt.hint_mc");
+    watch_.coins = find("optionbt.mc.totmc");
+    watch_.panel = find("hintboxpanel");
+    watch_.game_mc = root ? root->child("gameMc") : nullptr;
+    watch_.tree = tree;
+    watch_.found = true;
+    return watch_;
+}
+
+// What hintcheckfun() would find, without its searches when nothing it looks
+// at moved since it last ran: the same tree, room, level page and picture.
+bool Main::hint_for_room(const std::string& room) {
+    auto panel_obj = watch_.panel.lock();
+    auto panel = panel_obj ? panel_obj->as_clip() : nullptr;
+    auto ss_obj = hint_check_.ss.lock();
+    auto ss = ss_obj ? ss_obj->as_clip() : nullptr;
+    if (hint_check_.valid && panel && ss && hint_check_.tree == platform::DisplayObject::tree_generation() &&
+        hint_check_.room == room && !panel->playing() && panel->current_frame() == std::clamp(lev_, 1, kLevels) &&
+        !ss->playing() && ss->current_frame() == hint_check_.ss_frame) {
+        mycheckpanel = hint_check_.found ? 1 : 0;
+        return hint_check_.found;
+    }
+    mycheckpanel = 0;
+    bool found = hintcheckfun();
+    hint_check_ = {};
+    auto now_ss = panel ? panel->child("ss") : nullptr;
+    if (auto c = now_ss ? now_ss->as_clip() : nullptr) {
+        hint_check_.tree = platform::DisplayObject::tree_generation();
+        hint_check_.valid = true;
+        hint_check_.room = room;
+        hint_check_.ss = now_ss;
+        hint_check_.ss_frame = c->current_frame();
+        hint_check_.found = found;
+    }
+    return found;
+}
+
 void Main::checkLastFrame() {
     if (!movie_ || !movie_shown_) return;
-    auto root = movie_->root();
-    auto hint = find("optionbt.hint_mc");
-    auto child = root ? root->child("gameMc") : nullptr;
+    const WatchRefs& refs = watch_refs();
+    auto hint = refs.hint.lock();
+    auto child = refs.game_mc.lock();
     auto main_clip = child ? child->as_clip() : nullptr;
     if (!main_clip) {
         if (hint) hint->visible = false;
         return;
     }
-    if (hint) hint->visible = false;
-    mycheckpanel = 0;
-    if (hintcheckfun() && hint) hint->visible = true;
-    if (auto t = find("optionbt.mc.totmc")) t->visible = true;
     std::string label = main_clip->current_label();
+    bool found = hint_for_room(label);
+    if (hint) hint->visible = found;
+    if (auto t = refs.coins.lock()) t->visible = true;
     // The game-over screen already counts: a player who plays again instead
     // of going on is recorded all the same.
     if (label == "gover" && !completion_recorded_) record_completion();
@@ -113,6 +157,8 @@ void Main::record_completion() {
 
 void Main::unload_level() {
     sch_.remove_frame_handler("checkLastFrame");
+    watch_ = {};
+    hint_check_ = {};
     game_scope_.reset();
     load_token_.reset();  // a pending load never arrives
     loading_ = false;

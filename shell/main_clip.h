@@ -8,6 +8,7 @@
 // The host builds it with `create`, adds it to the stage (which runs the
 // first frame's start-up) and forwards the back key and focus changes.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -195,6 +196,27 @@ private:
     bool saves_failing_ = false;  // progress is not being kept; the player has been told
 
     int hint_box_frame_ = 0;  // the hint the open hint box sells
+
+    // The game screen's watch runs every frame: what it looks at is found
+    // again only when the display tree changed since, and the hint pictures
+    // are worked out again only when the room or their frames changed.
+    struct WatchRefs {
+        std::uint64_t tree = 0;
+        bool found = false;
+        std::weak_ptr<platform::DisplayObject> hint, coins, panel, game_mc;
+    };
+    struct HintCheck {
+        std::uint64_t tree = 0;
+        bool valid = false;
+        std::string room;
+        std::weak_ptr<platform::DisplayObject> ss;
+        int ss_frame = 0;
+        bool found = false;
+    };
+    WatchRefs watch_;
+    HintCheck hint_check_;
+    const WatchRefs& watch_refs();
+    bool hint_for_room(const std::string& room);
     std::shared_ptr<platform::Interstitial> _interstitial;
     std::shared_ptr<platform::RewardedVideo> _rewardedVideoAd;
     std::shared_ptr<platform::BannerView> banner_;

@@ -258,6 +258,27 @@ TEST_F(Hints, TheHintButtonShowsOnlyInRoomsWithAPicture) {
     EXPECT_TRUE(r.find("optionbt.mc.totmc")->visible);
 }
 
+// The watch skips its searches while nothing moved, so pictures or a button
+// moved behind its back must still be put right at the next frame.
+TEST_F(Hints, EachFrameTheWatchPutsTheHintPicturesAndButtonBackOnTheRoom) {
+    enter_level(10);
+    r.level_goto("p2");
+    auto ss = r.clip("hintboxpanel.ss");
+    ASSERT_EQ(ss->current_label(), "p2");
+    for (bool play : {false, true}) {
+        if (play) ss->goto_and_play(ss->current_frame());  // the same frame, but left playing
+        else ss->goto_and_stop(1);
+        r.find("optionbt.hint_mc")->visible = false;
+        r.frame();
+        EXPECT_EQ(ss->current_label(), "p2") << play;
+        EXPECT_FALSE(ss->playing()) << play;
+        EXPECT_TRUE(r.find("optionbt.hint_mc")->visible) << play;
+    }
+    r.clip("hintboxpanel")->goto_and_stop(2);  // another level's page
+    r.frame();
+    EXPECT_EQ(r.clip("hintboxpanel")->current_frame(), 1);
+}
+
 TEST_F(Hints, TenCoinsBuyTheRoomsHintOnceAndItIsFreeAfterwards) {
     enter_level(10);
     r.level_goto("p2");
