@@ -56,6 +56,7 @@ void ListenerTable::dispatch(Event& e) {
         bool still = std::any_of(entries_.begin(), entries_.end(),
                                  [&](const Entry& en) { return en.type == e.type && en.handler == h; });
         if (!still) continue;
+        ++handlers_run_;
         (*h)(e);
     }
 }

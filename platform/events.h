@@ -1,5 +1,6 @@
 #pragma once
 // Event types and the keyed listener table every display object carries.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
     bool has_any(EventType type) const;
     void clear();
     void dispatch(Event& e);
+    // How many handlers have run, in any table: while it stands still, no
+    // game code has run and nothing on the display has changed because of input.
+    static std::uint64_t handlers_run() { return handlers_run_; }
 
 private:
     struct Entry {
@@ -55,6 +59,7 @@ private:
         std::shared_ptr<Handler> handler;
     };
     std::vector<Entry> entries_;
+    static inline std::uint64_t handlers_run_ = 0;
 };
 
 }  // namespace platform

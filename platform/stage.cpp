@@ -210,10 +210,33 @@ void Stage::pointer_down(Point p) {
     pointer_ = p;
     down_ = true;
     follow_drag();
-    auto t = hit(p);
-    update_rollover(t, p);
-    press_target_ = t;
-    dispatch_bubbling(EventType::press, t, p);
+    press(p, hit(p));
+}
+
+void Stage::press(Point p, const DisplayPtr& target) {
+    update_rollover(target, p);
+    press_target_ = target;
+    dispatch_bubbling(EventType::press, target, p);
+}
+
+DisplayPtr Stage::tap(Point p, const DisplayObject* only_on) {
+    // A dragged object is never a target, so where it was left does not
+    // change what is under p.
+    auto under = hit(p);
+    if (only_on && !only_on->contains(under.get())) return under;
+    pointer_ = p;
+    follow_drag();
+    const auto handlers = ListenerTable::handlers_run();
+    const auto tree = tree_generation();
+    update_rollover(under, p);
+    dispatch_bubbling(EventType::pointer_move, under, p);
+    // When the move ran no handler, the press lands on what the move found.
+    bool unchanged = handlers == ListenerTable::handlers_run() && tree == tree_generation() && !dragged_.lock();
+    down_ = true;
+    follow_drag();
+    press(p, unchanged ? under : hit(p));
+    pointer_up(p);
+    return under;
 }
 
 DisplayPtr Stage::held_control() const {

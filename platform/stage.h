@@ -35,6 +35,11 @@ public:
     void pointer_up(Point p, bool touch_released = false);
     void pointer_move(Point p);
     void pointer_leave();
+    // A quick tap at p as a finger gives it: move, press and release, with
+    // nothing between them but their own handlers. With `only_on`, the tap
+    // happens only when what is under p lies inside that object. Returns
+    // what was under p when the tap began.
+    DisplayPtr tap(Point p, const DisplayObject* only_on = nullptr);
     Point pointer() const { return pointer_; }
     bool pointer_is_down() const { return down_; }
     // The control the pointer holds down: the pressed object or its nearest
@@ -54,6 +59,7 @@ public:
     void advance_clips();
 
 private:
+    void press(Point p, const DisplayPtr& target);
     void dispatch_bubbling(EventType type, const DisplayPtr& target, Point p);
     void update_rollover(const DisplayPtr& now_under, Point p);
     void follow_drag();

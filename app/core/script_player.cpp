@@ -229,14 +229,17 @@ std::string ScriptPlayer::wait_until(const std::function<std::string()>& ready, 
     }
 }
 
-void ScriptPlayer::tap_at(Point p, int times) {
+DisplayPtr ScriptPlayer::tap_at(Point p, int times, const platform::DisplayObject* only_on) {
+    DisplayPtr first;
     for (int i = 0; i < times; ++i) {
-        world_.stage->pointer_move(p);
-        world_.stage->pointer_down(p);
-        world_.stage->pointer_up(p);
+        auto under = world_.stage->tap(p, i == 0 ? only_on : nullptr);
+        if (i > 0) continue;
+        first = under;
+        if (only_on && !only_on->contains(under.get())) return first;
     }
     world_.scheduler->advance(1);
     world_.scheduler->advance_frame();
+    return first;
 }
 
 void ScriptPlayer::register_builtins() {
@@ -267,12 +270,9 @@ void ScriptPlayer::register_builtins() {
         }
         // Nothing runs between here and the tap: the centre is measured once.
         Point c = centre_of(o);
-        if (!now) {
-            auto hit = p.world().stage->hit(c);
-            if (!hit || !o->contains(hit.get()))
-                return args[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
-        }
-        p.tap_at(c, static_cast<int>(n));
+        auto hit = p.tap_at(c, static_cast<int>(n), now ? nullptr : o.get());
+        if (!now && (!hit || !o->contains(hit.get())))
+            return args[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
         return "";
     });
     add_command("down", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {

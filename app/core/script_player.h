@@ -74,7 +74,10 @@ public:
     // Steps frames until `ready` returns ""; after 10 s of game time returns
     // `what` with the last reason.
     std::string wait_until(const std::function<std::string()>& ready, const std::string& what);
-    void tap_at(platform::Point p, int times = 1);
+    // Taps at p `times` times, then lets the tap settle. With `only_on`,
+    // nothing is tapped unless what is under p lies inside it. Returns what
+    // was under p at the first tap.
+    platform::DisplayPtr tap_at(platform::Point p, int times = 1, const platform::DisplayObject* only_on = nullptr);
     void wait_ms(std::int64_t ms);
     // Sounds played since the current command started.
     std::vector<std::string> sounds_of_last_command() const;

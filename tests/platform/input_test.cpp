@@ -207,6 +207,46 @@ TEST_F(Fixture, RollingFollowsTheObjectsUnderAStillPointer) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Fixture, ATapIsAMovePressAndReleaseAndLandsOnlyWhereAllowed) {
+    auto back = box("back", 0, 0, 100, 100);
+    auto lid = box("lid", 0, 0, 100, 100);
+    stage->add_child(back);
+    stage->add_child(lid);
+    for (auto& o : {back, lid})
+        for (auto t : {EventType::roll_over, EventType::press, EventType::release, EventType::click}) listen(o, t);
+    auto played = [&](const std::function<void()>& input) {
+        log.clear();
+        input();
+        stage->pointer_leave();
+        return log;
+    };
+    auto by_hand = played([&] {
+        stage->pointer_move({50, 50});
+        stage->pointer_down({50, 50});
+        stage->pointer_up({50, 50});
+    });
+    EXPECT_EQ(by_hand, (std::vector<std::string>{"lid:roll_over", "lid:press", "lid:release", "lid:click"}));
+    EXPECT_EQ(played([&] { EXPECT_EQ(stage->tap({50, 50}), lid); }), by_hand);
+
+    // The lid hides itself as the pointer comes over it: the press goes to what is below.
+    lid->add_listener(EventType::roll_over, "hide", [&](Event&) { lid->visible = false; });
+    auto hidden_by_hand = played([&] {
+        stage->pointer_move({50, 50});
+        stage->pointer_down({50, 50});
+        stage->pointer_up({50, 50});
+    });
+    lid->visible = true;
+    EXPECT_EQ(hidden_by_hand, (std::vector<std::string>{"lid:roll_over", "back:roll_over", "back:press", "back:release",
+                                                        "back:click"}));
+    EXPECT_EQ(played([&] { stage->tap({50, 50}); }), hidden_by_hand);
+    lid->visible = true;
+    lid->remove_listener(EventType::roll_over, "hide");
+
+    // Meant for the back but the lid covers it: nothing happens.
+    EXPECT_EQ(played([&] { EXPECT_EQ(stage->tap({50, 50}, back.get()), lid); }), std::vector<std::string>{});
+    EXPECT_FALSE(stage->pointer_is_down());
+}
+
 TEST_F(Fixture, DragLocksTheRegistrationPointToThePointer) {
     auto holder = std::make_shared<DisplayObject>("holder");
     holder->x = 100;
