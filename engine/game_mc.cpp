@@ -200,8 +200,19 @@ void GameMc::build_inst_children() {
 
 void GameMc::build_room_spans() {
     for (const auto& [label, room] : data_.rooms) {
-        for (const auto& tmpl : room.clips)
-            add_span({room.frame, room.frame, ClipTemplate::builder_of(tmpl, {0, 0})});
+        if (!room.pending) {
+            for (const auto& tmpl : room.clips)
+                add_span({room.frame, room.frame, ClipTemplate::builder_of(tmpl, {0, 0})});
+            continue;
+        }
+        // The room's clips are read when it is first built.
+        const Room* r = &room;
+        for (std::size_t i = 0; i < room.clips.size() + room.pending; ++i) {
+            add_span({room.frame, room.frame, [this, r, i]() -> platform::DisplayPtr {
+                          const auto& clips = data_.clips_of(*r);
+                          return i < clips.size() && clips[i] ? clips[i]->build({0, 0}) : nullptr;
+                      }});
+        }
     }
 }
 

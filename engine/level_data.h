@@ -37,6 +37,11 @@ struct Room {
     std::vector<Hotspot> hotspots;
     std::optional<ExitDoorStart> exit_door;
     std::vector<std::shared_ptr<ClipTemplate>> clips;  // backdrop and title first, then clips, then hotspots
+    // A level file the build proved reads a room's own clips when the room is
+    // first built (LevelData::clips_of): `pending` of them, which go in
+    // before `clips[pending_at]`.
+    std::size_t pending = 0;
+    std::size_t pending_at = 0;
     const ClipTemplate* find_clip(const std::string& name) const;
     // Resolves a dotted path ("door1.door2") among the room's clips and their parts.
     const ClipTemplate* find_path(const std::string& dotted) const;
@@ -98,6 +103,13 @@ struct LevelData {
 
     const Room* room(const std::string& label) const;
     bool is_item_view_label(const std::string& label) const;
+    // Every clip of a room in order, its put-off clips read on the first call.
+    // A fault found then is logged and leaves their places empty (null).
+    const std::vector<std::shared_ptr<ClipTemplate>>& clips_of(const Room& room) const;
+
+    // Reads put-off room clips (engine/level_loader.cpp).
+    struct RoomReader;
+    std::shared_ptr<RoomReader> reader;
 };
 
 // Main clip frame of room label pN (17..52), or 0 for another text.

@@ -5,6 +5,7 @@
 #include "engine/data_file.h"
 #include "engine/kind.h"
 #include "engine/reward_run.h"
+#include "platform/log.h"
 
 namespace engine {
 namespace {
@@ -63,9 +64,20 @@ platform::Rect read_rect(const DataNode& n) {
     return r;
 }
 
+// Finds a clip by name among a room's clips read so far.
+const ClipTemplate* find_in(const std::vector<std::shared_ptr<ClipTemplate>>& clips, const std::string& name) {
+    for (const auto& c : clips)
+        if (c && c->name == name) return c.get();
+    return nullptr;
+}
+
 struct Loader {
     LevelContext& ctx;
     std::vector<std::pair<DataNode, std::string>> room_refs;
+    // A file the build proved loads (every check passed there): each room's
+    // own clips are read when the room is first built, and the checks that
+    // need them are not repeated.
+    bool defer = false;
     int clips = 0;
     long long frames_in_level = 0;
     std::size_t names = 0;
@@ -225,6 +237,14 @@ struct Loader {
         }
     }
 
+    void read_clips(const std::string& label, const DataNode& list, std::vector<std::shared_ptr<ClipTemplate>>& out) {
+        for (auto& c : list.list()) {
+            auto tmpl = read_node(c, label);
+            if (find_in(out, tmpl->name)) c["name"].fail("two clips named '" + tmpl->name + "' in room " + label);
+            out.push_back(tmpl);
+        }
+    }
+
     Room read_room(const std::string& label, const DataNode& n) {
         Room r;
         r.label = label;
@@ -268,10 +288,11 @@ struct Loader {
             if (a.has("left")) r.left = a.boolean("left");
             if (a.has("right")) r.right = a.boolean("right");
         }
-        for (auto& c : n["clips"].list()) {
-            auto tmpl = read_node(c, label);
-            if (r.find_clip(tmpl->name)) c["name"].fail("two clips named '" + tmpl->name + "' in room " + label);
-            r.clips.push_back(tmpl);
+        if (defer) {
+            r.pending_at = r.clips.size();
+            r.pending = n["clips"].size();
+        } else {
+            read_clips(label, n["clips"], r.clips);
         }
         static const std::regex hotspot_name("(mv[1-9][0-9]*|zoom1)");
         for (auto& h : n["hotspots"].list()) {
@@ -293,7 +314,7 @@ struct Loader {
             }
             tmpl->hand_cursor = true;
             tmpl->visible = h.boolean_or("visible", true);
-            if (r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
+            if (!defer && r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
             hs.tmpl = tmpl;
             r.clips.push_back(tmpl);
             r.hotspots.push_back(hs);
@@ -304,16 +325,16 @@ struct Loader {
             ExitDoorStart d;
             d.clip = e.str("clip");
             d.when = flags(e["when"]);
-            const ClipTemplate* door = r.find_clip(d.clip);
-            if (!door) e["clip"].fail("no clip '" + d.clip + "' stands in room " + label);
+            const ClipTemplate* door = defer ? nullptr : r.find_clip(d.clip);
+            if (!door && !defer) e["clip"].fail("no clip '" + d.clip + "' stands in room " + label);
             DataNode from = e.need("from");
             std::string fs = from.as_string();
             if (!fs.empty() && std::isdigit(static_cast<unsigned char>(fs[0]))) {
                 d.from_frame = from.as_int();
-                if (d.from_frame < 1 || d.from_frame > door->frames) from.fail("frame out of range of " + d.clip);
+                if (door && (d.from_frame < 1 || d.from_frame > door->frames)) from.fail("frame out of range of " + d.clip);
             } else {
                 d.from_label = fs;
-                if (!door->frame_of(fs)) from.fail("clip " + d.clip + " has no frame labelled '" + fs + "'");
+                if (door && !door->frame_of(fs)) from.fail("clip " + d.clip + " has no frame labelled '" + fs + "'");
             }
             r.exit_door = d;
         }
@@ -332,17 +353,18 @@ struct Loader {
         if (forms != 1) n.fail("a rule accepts exactly one of item, set (with size) or any_of");
         d.target = n.str("target");
         d.state = n.str_or("state", d.target);
-        const ClipTemplate* target = room->find_path(d.target);
-        if (!target) n["target"].fail("no clip '" + d.target + "' stands in room " + d.room);
-        const ClipTemplate* state = room->find_path(d.state);
-        if (!state) n["state"].fail("no clip '" + d.state + "' stands in room " + d.room);
+        // A proven file's rooms are read later: their clips were checked at build.
+        const ClipTemplate* target = defer ? nullptr : room->find_path(d.target);
+        if (!target && !defer) n["target"].fail("no clip '" + d.target + "' stands in room " + d.room);
+        const ClipTemplate* state = defer ? nullptr : room->find_path(d.state);
+        if (!state && !defer) n["state"].fail("no clip '" + d.state + "' stands in room " + d.room);
         if (n.has("when_frame") && n.has("when_label")) n.fail("give when_frame or when_label, not both");
         if (n.has("when_label")) {
             d.when_label = n.str("when_label");
-            if (!state->frame_of(d.when_label)) n["when_label"].fail(d.state + " has no label '" + d.when_label + "'");
+            if (state && !state->frame_of(d.when_label)) n["when_label"].fail(d.state + " has no label '" + d.when_label + "'");
         } else {
             d.when_frame = n.integer_or("when_frame", 1);
-            if (d.when_frame < 1 || d.when_frame > state->frames) n["when_frame"].fail("frame out of range of " + d.state);
+            if (state && (d.when_frame < 1 || d.when_frame > state->frames)) n["when_frame"].fail("frame out of range of " + d.state);
         }
         if (n.has("play_from")) {
             DataNode p = n["play_from"];
@@ -351,13 +373,13 @@ struct Loader {
                 d.play_frame = p.as_int();
             } else {
                 d.play_label = s;
-                if (!state->frame_of(s)) p.fail(d.state + " has no label '" + s + "'");
+                if (state && !state->frame_of(s)) p.fail(d.state + " has no label '" + s + "'");
             }
         } else {
             d.play_frame = d.when_label.empty() ? d.when_frame + 1 : 2;
         }
         d.display_only = n.boolean_or("display_only", false);
-        if (!d.display_only && d.play_label.empty() && (d.play_frame < 1 || d.play_frame > state->frames))
+        if (state && !d.display_only && d.play_label.empty() && (d.play_frame < 1 || d.play_frame > state->frames))
             n.fail("play_from frame " + std::to_string(d.play_frame) + " is beyond " + d.state + "'s " +
                    std::to_string(state->frames) + " frames");
         if (n.has("item")) {
@@ -372,7 +394,7 @@ struct Loader {
             for (int k = 1; k <= d.size; ++k) {
                 std::string m = d.prefix + std::to_string(k);
                 flag(n["set"], m + "_hitted");
-                if (!target->find_part(m))
+                if (target && !target->find_part(m))
                     n["target"].fail(d.target + " has no slot part '" + m + "' for member " + std::to_string(k));
             }
         } else {
@@ -507,11 +529,12 @@ struct Loader {
             flag(b, "seen1");
             flag(b, "boxmcTaken");
             for (int k = 1; k <= bv.size; ++k) flag(b["prefix"], bv.prefix + std::to_string(k) + "_hitted");
-            if (!L->room(bv.view)->find_path("board6.boxmc")) b["view"].fail("room " + bv.view + " has no board6.boxmc");
+            if (!defer && !L->room(bv.view)->find_path("board6.boxmc")) b["view"].fail("room " + bv.view + " has no board6.boxmc");
             L->box = bv;
         }
         for (auto& d : top["drops"].list()) read_drop(d, *L);
-        read_clues(top["clues"], *L);
+        // The game never reads the clues; a proven file's were checked at build.
+        if (!defer) read_clues(top["clues"], *L);
         return L;
     }
 };
@@ -526,11 +549,7 @@ int room_frame(const std::string& label) {
     return n >= 1 && n <= 36 ? 16 + n : 0;
 }
 
-const ClipTemplate* Room::find_clip(const std::string& name) const {
-    for (const auto& c : clips)
-        if (c->name == name) return c.get();
-    return nullptr;
-}
+const ClipTemplate* Room::find_clip(const std::string& name) const { return find_in(clips, name); }
 
 const ClipTemplate* Room::find_path(const std::string& dotted) const {
     std::size_t start = 0;
@@ -580,9 +599,38 @@ bool LevelData::is_item_view_label(const std::string& label) const {
     return false;
 }
 
+struct LevelData::RoomReader {
+    DataNode root;  // keeps the file's bytes
+    LevelContext* ctx = nullptr;
+    std::map<std::string, std::vector<std::shared_ptr<ClipTemplate>>> read;  // by room label
+};
+
+const std::vector<std::shared_ptr<ClipTemplate>>& LevelData::clips_of(const Room& room) const {
+    if (!room.pending || !reader) return room.clips;
+    auto [it, fresh] = reader->read.try_emplace(room.label);
+    auto& out = it->second;
+    if (!fresh) return out;
+    const auto at = static_cast<std::ptrdiff_t>(std::min(room.pending_at, room.clips.size()));
+    out.assign(room.clips.begin(), room.clips.begin() + at);
+    try {
+        Loader l{*reader->ctx, {}};
+        l.read_clips(room.label, reader->root["rooms"][room.label]["clips"], out);
+    } catch (const std::exception& e) {
+        // Only a file whose proof was forged gets here: the room stays empty.
+        platform::log_error("room " + room.label + " shown without its clips: " + e.what());
+        out.resize(static_cast<std::size_t>(at));
+    }
+    out.resize(static_cast<std::size_t>(at) + room.pending);
+    out.insert(out.end(), room.clips.begin() + at, room.clips.end());
+    return out;
+}
+
 std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx) {
     Loader l{ctx, {}};
-    return l.read(root);
+    l.defer = root.proven();
+    auto data = l.read(root);
+    if (l.defer) data->reader = std::make_shared<LevelData::RoomReader>(LevelData::RoomReader{root, &ctx, {}});
+    return data;
 }
 
 std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx) {

@@ -3,6 +3,9 @@
 // kinds and their data, and the consistency of the tables (every flag
 // declared, every label and target present). Any fault throws LevelError
 // naming the file, line and field; nothing is half-built for the caller.
+// A compiled file the build proved (it passed all of this there) reads each
+// room's own clips only when the room is first built (LevelData::clips_of),
+// and skips the checks that would need them at load.
 #include <memory>
 #include <string>
 

@@ -67,3 +67,37 @@ TEST(CompiledLevel, DamagedTruncatedOrForeignFilesAreRefused) {
     }
     platform::set_log_sink(old);
 }
+
+// A proven file reads a room's clips when the room is first shown; a fault
+// there (only a forged proof gets one past the build) is logged with the
+// YAML file and line, and the room shows without its clips.
+TEST(CompiledLevel, ForgedProofFaultIsLoggedWhenItsRoomIsShown) {
+    const std::string text = read_text(fixture_path("unknown_kind.yaml"));
+    const std::string compiled = engine::compile_data(text, "levels/unknown_kind.yaml");
+    const std::string refused = load_text(compiled, "movies/level-9");
+    ASSERT_NE(refused.find("levels/unknown_kind.yaml:52: rooms.p4.clips[0].kind: unknown kind 'Sockett'"),
+              std::string::npos)
+        << refused;
+
+    std::string log;
+    auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { log += m + "\n"; });
+    Host h;
+    ASSERT_EQ(h.load_text(engine::mark_proven(compiled), "movies/level-9"), "");
+    h.game().goto_hub("p2");
+    h.frames(1);
+    EXPECT_TRUE(h.find("mv2"));
+    EXPECT_EQ(log.find("shown without its clips"), std::string::npos) << log;
+    h.game().goto_hub("p4");
+    h.frames(1);
+    EXPECT_NE(log.find("room p4 shown without its clips: " + refused), std::string::npos) << log;
+    EXPECT_TRUE(h.find("room_p4"));
+    EXPECT_FALSE(h.find("door1"));
+    // Shown again: the room is not read (nor logged) twice.
+    const std::size_t logged = log.size();
+    h.game().goto_hub("p2");
+    h.frames(1);
+    h.game().goto_hub("p4");
+    h.frames(1);
+    EXPECT_EQ(log.find("shown without its clips", logged), std::string::npos) << log;
+    platform::set_log_sink(old);
+}
