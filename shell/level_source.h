@@ -1,6 +1,7 @@
 #pragma once
 // Where the shell gets its level movies from. The game reads them from its
 // movies folder (files "level-1" .. "level-30"); tests give fakes.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,6 +53,9 @@ public:
 private:
     std::filesystem::path folder_;
     engine::EngineServices& services_;
+    // Movies seen installed: the level select asks for all thirty at every
+    // visit. One gone since still fails its load with a clear line.
+    mutable std::array<bool, 31> seen_{};
 };
 
 }  // namespace shell

@@ -45,8 +45,11 @@ std::filesystem::path MovieFolder::file_of(int n) const {
 
 bool MovieFolder::has_level(int n) const {
     auto f = file_of(n);
+    if (f.empty()) return false;
+    auto& seen = seen_[static_cast<std::size_t>(n)];
     std::error_code ec;
-    return !f.empty() && std::filesystem::is_regular_file(f, ec);
+    if (!seen) seen = std::filesystem::is_regular_file(f, ec);
+    return seen;
 }
 
 void MovieFolder::load(int n, Done done) {

@@ -312,6 +312,11 @@ void SqliteStore::read_without_writing() {
 }
 
 SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
+    // A file that is not there yet (or empty) is made by this open: it has
+    // nothing to check.
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file_, ec);
+    bool made_now = ec == std::errc::no_such_file_or_directory || (!ec && size == 0);
     int code = SQLITE_OK;
     db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
     std::string why;
@@ -331,7 +336,7 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
             why = unread;
         }
     }
-    if (v == Verdict::ok) v = check_integrity(db_, why);
+    if (v == Verdict::ok && !made_now) v = check_integrity(db_, why);
     if (v == Verdict::damaged) platform::log_error("save: the store " + path_for_log(file_) + " is damaged (" + why + ")");
     else if (v == Verdict::unavailable) platform::log_error("save: cannot open " + path_for_log(file_) + ": " + why);
     return v;
