@@ -106,9 +106,12 @@ Clip* GameMc::find_clip(const std::string& name) const {
 }
 
 Clip* GameMc::strip() const {
+    // Asked every frame; the bar and its strip come and go with the tree.
+    if (auto s = strip_found_.lock(); s && strip_generation_ == tree_generation()) return s->as_clip();
     auto bar = child("invMc");
-    if (!bar) return nullptr;
-    auto s = bar->child("mc");
+    auto s = bar ? bar->child("mc") : nullptr;
+    strip_found_ = s;
+    strip_generation_ = tree_generation();
     return s ? s->as_clip() : nullptr;
 }
 

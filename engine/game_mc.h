@@ -118,6 +118,10 @@ private:
     platform::DisplayPtr find(const std::string& name) const { return child(name); }
     platform::Clip* find_clip(const std::string& name) const;
 
+    // The bar's strip, looked up again only when some child list changed.
+    mutable std::weak_ptr<platform::DisplayObject> strip_found_;
+    mutable std::uint64_t strip_generation_ = 0;
+
     const LevelData& data_;
     LevelContext& ctx_;
     StoreOpener* opener_;

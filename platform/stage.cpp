@@ -58,9 +58,16 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const DisplayObject& c = **it;
         if (!c.visible || &c == skip) continue;
-        if (const DisplayObject* r = hit_in(c, to_child(c, p), skip)) return r;
+        Point q = to_child(c, p);
+        if (c.children().empty()) {
+            // Most objects are leaves: a leaf is its own target or none.
+            if (c.mouse_enabled && (!c.mask || c.mask->contains(q)) && c.own_rect.contains(q) && inside_own(c, q))
+                return &c;
+            continue;
+        }
+        if (const DisplayObject* r = hit_in(c, q, skip)) return r;
     }
-    // Most objects on the way are containers that draw nothing themselves.
+    // Containers mostly draw nothing themselves.
     return o.mouse_enabled && o.own_rect.contains(p) && inside_own(o, p) ? &o : nullptr;
 }
 
@@ -147,6 +154,9 @@ DisplayPtr Stage::hit(Point p) const {
 }
 
 void Stage::dispatch_bubbling(EventType type, const DisplayPtr& target, Point p) {
+    bool heard = false;
+    for (DisplayObject* o = target.get(); o && !heard; o = o->parent()) heard = o->has_listeners(type);
+    if (!heard) return;
     // The whole path is held first: a handler may take any of it off the tree.
     std::vector<DisplayPtr> chain;
     chain.reserve(depth_of(target.get()));
@@ -169,6 +179,18 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
         }
     }
     if (same && depth == over_chain_.size()) return;
+    // When nobody on either path listens, the new path is only noted.
+    bool heard = false;
+    for (DisplayObject* o = now_under.get(); o && !heard; o = o->parent())
+        heard = o->has_listeners(EventType::roll_over);
+    for (std::size_t i = 0; i < over_chain_.size() && !heard; ++i)
+        if (auto o = over_chain_[i].lock()) heard = o->has_listeners(EventType::roll_out);
+    if (!heard) {
+        over_chain_.resize(depth_of(now_under.get()));
+        std::size_t i = over_chain_.size();
+        for (DisplayObject* o = now_under.get(); o; o = o->parent()) over_chain_[--i] = o->weak_from_this();
+        return;
+    }
     std::vector<DisplayPtr> next(depth_of(now_under.get()));  // outermost first
     {
         std::size_t i = next.size();

@@ -205,6 +205,16 @@ TEST_F(Fixture, RollingFollowsTheObjectsUnderAStillPointer) {
     panel->add_child(c);
     stage->pointer_move({61, 10});
     EXPECT_TRUE(log.empty());
+    // The path is kept while nobody listens, for whoever listens later.
+    auto quiet = box("quiet", 200, 0, 50, 50);
+    stage->add_child(quiet);
+    stage->pointer_move({210, 10});
+    stage->pointer_move({300, 10});
+    stage->pointer_move({210, 10});
+    log.clear();
+    listen(quiet, EventType::roll_out);
+    stage->pointer_move({10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"quiet:roll_out", "panel:roll_over", "a:roll_over"}));
 }
 
 TEST_F(Fixture, ATapIsAMovePressAndReleaseAndLandsOnlyWhereAllowed) {
