@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <flatbuffers/flexbuffers.h>
 
 #include "engine/data_file.h"
 #include "engine/game_mc.h"
@@ -60,7 +63,22 @@ inline std::string probe_compiled_bytes(std::string_view input) {
         tree = input.size() >= 18 + name ? std::string(input.substr(18 + name)) : std::string();
     }
     std::string problem = probe_level_text(input);
-    if (problem.empty()) problem = probe_level_text(engine::wrap_compiled(tree, "fuzz.yaml"));
+    const std::string wrapped = engine::wrap_compiled(tree, "fuzz.yaml");
+    if (problem.empty()) problem = probe_level_text(wrapped);
+    // Under a forged proof each room's clips are read as its view is entered.
+    if (problem.empty()) problem = probe_level_text(engine::mark_proven(wrapped));
+    // The game's tree check takes no tree FlexBuffers' own verifier refuses.
+    if (problem.empty()) {
+        bool taken = true;
+        try {
+            engine::read_data(wrapped, "fuzz");
+        } catch (const engine::LevelError&) {
+            taken = false;
+        }
+        std::vector<std::uint8_t> bytes(tree.begin(), tree.end());
+        if (taken && !flexbuffers::Verifier(bytes.data(), bytes.size(), nullptr, true, 2 * engine::kMaxDataDepth + 4).VerifyBuffer())
+            problem = "a tree the library's verifier refuses was taken";
+    }
     return problem;
 }
 
