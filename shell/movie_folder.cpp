@@ -44,11 +44,10 @@ std::filesystem::path MovieFolder::file_of(int n) const {
 }
 
 bool MovieFolder::has_level(int n) const {
-    auto f = file_of(n);
-    if (f.empty()) return false;
+    if (n < 1 || n > 30) return false;
     auto& seen = seen_[static_cast<std::size_t>(n)];
     std::error_code ec;
-    if (!seen) seen = std::filesystem::is_regular_file(f, ec);
+    if (!seen) seen = std::filesystem::is_regular_file(file_of(n), ec);
     return seen;
 }
 
