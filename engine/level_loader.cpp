@@ -1,6 +1,7 @@
 #include "engine/level_loader.h"
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 #include "engine/data_file.h"
 #include "engine/kind.h"
@@ -62,6 +63,13 @@ platform::Rect read_rect(const DataNode& n) {
     platform::Rect r{n.at(0).as_number(), n.at(1).as_number(), n.at(2).as_number(), n.at(3).as_number()};
     if (r.w < 0 || r.h < 0) n.fail("width and height must not be negative");
     return r;
+}
+
+// mvN (N from 1, no leading zero) or zoom1.
+bool hotspot_name(const std::string& n) {
+    if (n == "zoom1") return true;
+    if (n.size() < 3 || n[0] != 'm' || n[1] != 'v' || n[2] == '0') return false;
+    return std::all_of(n.begin() + 2, n.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Finds a clip by name among a room's clips read so far.
@@ -294,12 +302,11 @@ struct Loader {
         } else {
             read_clips(label, n["clips"], r.clips);
         }
-        static const std::regex hotspot_name("(mv[1-9][0-9]*|zoom1)");
         for (auto& h : n["hotspots"].list()) {
             h.only_keys({"name", "to", "at", "look", "visible"});
             Hotspot hs;
             hs.name = h.str("name");
-            if (!std::regex_match(hs.name, hotspot_name)) h["name"].fail("hotspots are named mvN or zoom1");
+            if (!hotspot_name(hs.name)) h["name"].fail("hotspots are named mvN or zoom1");
             hs.to = h.str("to");
             room_refs.emplace_back(h["to"], hs.to);
             auto tmpl = std::make_shared<ClipTemplate>();
@@ -542,11 +549,14 @@ struct Loader {
 }  // namespace
 
 int room_frame(const std::string& label) {
-    static const std::regex re("p([1-9][0-9]?)");
-    std::smatch m;
-    if (!std::regex_match(label, m, re)) return 0;
-    int n = std::stoi(m[1]);
-    return n >= 1 && n <= 36 ? 16 + n : 0;
+    // p1..p36, no leading zero
+    if (label.size() < 2 || label.size() > 3 || label[0] != 'p' || label[1] < '1' || label[1] > '9') return 0;
+    int n = label[1] - '0';
+    if (label.size() == 3) {
+        if (label[2] < '0' || label[2] > '9') return 0;
+        n = n * 10 + (label[2] - '0');
+    }
+    return n <= 36 ? 16 + n : 0;
 }
 
 const ClipTemplate* Room::find_clip(const std::string& name) const { return find_in(clips, name); }

@@ -235,3 +235,10 @@ TEST(LevelFile, NumbersReadInEveryForm) {
     EXPECT_THROW(big.as_int(), engine::LevelError);
     EXPECT_EQ(big.as_number(), 99999999999.0);
 }
+
+TEST(LevelFile, RoomLabelsAreP1ToP36) {
+    const std::pair<const char*, int> cases[] = {{"p1", 17},  {"p9", 25}, {"p10", 26}, {"p36", 52}, {"p37", 0},
+                                                 {"p0", 0},   {"p01", 0}, {"p100", 0}, {"p", 0},    {"P1", 0},
+                                                 {"px", 0},   {"p1x", 0}, {"", 0},     {"q1", 0}};
+    for (const auto& [label, frame] : cases) EXPECT_EQ(engine::room_frame(label), frame) << label;
+}
