@@ -288,10 +288,11 @@ void Stage::pointer_up(Point p, bool touch_released) {
     auto t = hit(p);
     auto pressed = press_target_.lock();
     press_target_.reset();
+    const auto handlers = ListenerTable::handlers_run();
     dispatch_bubbling(EventType::release, t, p);
     if (pressed && pressed == t) dispatch_bubbling(EventType::click, t, p);
     if (touch_released) update_rollover(nullptr, p);
-    else update_rollover(hit(p), p);
+    else update_rollover(handlers == ListenerTable::handlers_run() ? t : hit(p), p);  // as found, if nothing ran
 }
 
 void Stage::pointer_move(Point p) {

@@ -252,6 +252,13 @@ TEST_F(Fixture, ATapIsAMovePressAndReleaseAndLandsOnlyWhereAllowed) {
     lid->visible = true;
     lid->remove_listener(EventType::roll_over, "hide");
 
+    // The lid goes on release: the pointer is then over what is below.
+    lid->add_listener(EventType::release, "hide", [&](Event&) { lid->visible = false; });
+    EXPECT_EQ(played([&] { stage->tap({50, 50}); }),
+              (std::vector<std::string>{"lid:roll_over", "lid:press", "lid:release", "lid:click", "back:roll_over"}));
+    lid->visible = true;
+    lid->remove_listener(EventType::release, "hide");
+
     // Meant for the back but the lid covers it: nothing happens.
     EXPECT_EQ(played([&] { EXPECT_EQ(stage->tap({50, 50}, back.get()), lid); }), std::vector<std::string>{});
     EXPECT_FALSE(stage->pointer_is_down());
