@@ -32,11 +32,14 @@ HintBook read_hint_book(const engine::DataNode& root) {
             continue;
         }
         for (const auto& e : list.list()) {
-            if (!e.is_list() || e.size() != 2 || !e.at(0).is_scalar() || !e.at(1).is_scalar()) {
+            bool pair = e.is_list() && e.size() == 2;
+            auto room = pair ? e.at(0) : engine::DataNode();
+            auto text = pair ? e.at(1) : engine::DataNode();
+            if (!room.is_scalar() || !text.is_scalar()) {
                 platform::log_warn("hints: " + origin + ":" + std::to_string(e.line()) + ": a hint is [room, text]; ignored");
                 continue;
             }
-            book[static_cast<std::size_t>(n)].push_back({e.at(0).as_string(), e.at(1).as_string()});
+            book[static_cast<std::size_t>(n)].push_back({room.as_string(), text.as_string()});
         }
     }
     return book;
