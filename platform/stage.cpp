@@ -75,7 +75,13 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
 // script starts it during the tick), so it is not kept.
 void collect_clips(DisplayObject& o, std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>>& out) {
     if (auto* c = o.as_clip(); c && c->total_frames() > 1) out.emplace_back(o.weak_from_this(), c);
-    for (const auto& ch : o.children()) collect_clips(*ch, out);
+    for (const auto& ch : o.children()) {
+        if (!ch->children().empty()) {
+            collect_clips(*ch, out);
+        } else if (auto* c = ch->as_clip(); c && c->total_frames() > 1) {
+            out.emplace_back(ch, c);  // a leaf: nothing below it to walk
+        }
+    }
 }
 
 struct DrawnPiece {
