@@ -188,7 +188,7 @@ private:
 // of its cost. Work is bounded by the buffer's size whatever its sharing.
 class TreeCheck {
 public:
-    TreeCheck(const std::uint8_t* buf, std::size_t size) : buf_(buf), size_(size), budget_(2 * size) {}
+    TreeCheck(const std::uint8_t* buf, std::size_t size) : buf_(buf), size_(size), visits_(size), items_(2 * size) {}
 
     bool run() {
         if (size_ < 3) return false;
@@ -229,9 +229,47 @@ private:
         return true;
     }
 
+    // Work bounds: at most size_ containers and blobs visited (as FlexBuffers'
+    // verifier allows), their items at most twice that.
+    bool visit() {
+        if (visits_ == 0) return false;
+        --visits_;
+        return true;
+    }
     bool spend(std::size_t n) {
-        if (n > budget_) return false;
-        budget_ -= n;
+        if (n > items_) return false;
+        items_ -= n;
+        return true;
+    }
+
+    template <std::size_t W>
+    std::uint64_t load(std::size_t at) const {
+        const std::uint8_t* p = buf_ + at;
+        if constexpr (W == 1) return p[0];
+        else if constexpr (W == 2) return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8;
+        else if constexpr (W == 4) return get_u32(p);
+        else return get_u32(p) | static_cast<std::uint64_t>(get_u32(p + 4)) << 32;
+    }
+
+    // The `n` items of `W` bytes at `p` of a list or mapping at `depth`, their
+    // type bytes after them. Blobs (every scalar's text) are checked here.
+    template <std::size_t W>
+    bool items(std::size_t p, std::size_t n, int depth) {
+        const std::uint8_t* types = buf_ + p + n * W;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t t = types[i];
+            if (inline_type(t >> 2)) continue;
+            const std::size_t at = p + i * W;
+            if ((t >> 2) != flexbuffers::FBT_BLOB) {
+                if (!value(at, W, t, depth + 1)) return false;
+                continue;
+            }
+            const std::uint64_t off = load<W>(at);
+            const std::size_t bw = std::size_t{1} << (t & 3);
+            if (off == 0 || off > at || !visit()) return false;
+            const std::size_t b = at - static_cast<std::size_t>(off);
+            if ((b & (bw - 1)) != 0 || b < bw || read(b - bw, bw) > size_ - b) return false;
+        }
         return true;
     }
 
@@ -248,16 +286,18 @@ private:
             default: return false;
         }
         std::size_t p = 0, n = 0;
-        if (depth >= kMaxNesting || !spend(1) || !target(at, parent, width, p, n)) return false;
+        // The general verifier counts a container's blobs and keys one deeper.
+        if (depth + 2 > kMaxNesting || !visit() || !target(at, parent, width, p, n)) return false;
         const std::size_t room = size_ - p;
         if (type == flexbuffers::FBT_BLOB) return n <= room;
         if (type == flexbuffers::FBT_VECTOR_UINT) return n <= room / width;
         // Items, then one type byte each.
         if (n > room / (width + 1) || !spend(n)) return false;
-        const std::uint8_t* types = buf_ + p + n * width;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!inline_type(types[i] >> 2) && !value(p + i * width, width, types[i], depth + 1)) return false;
-        return type != flexbuffers::FBT_MAP || keys(p, width, n);
+        const bool ok = width == 1   ? items<1>(p, n, depth)
+                        : width == 2 ? items<2>(p, n, depth)
+                        : width == 4 ? items<4>(p, n, depth)
+                                     : items<8>(p, n, depth);
+        return ok && (type != flexbuffers::FBT_MAP || keys(p, width, n));
     }
 
     // A mapping's key vector: before its values, the offset to it and its width.
@@ -266,7 +306,8 @@ private:
         const std::size_t slot = p - 3 * width;
         const std::size_t kw = static_cast<std::size_t>(read(slot + width, width));
         std::size_t kp = 0, n = 0;
-        if (!valid_width(kw) || !target(slot, width, kw, kp, n) || n != values || n > (size_ - kp) / kw || !spend(n))
+        if (!valid_width(kw) || !visit() || !target(slot, width, kw, kp, n) || n != values || n > (size_ - kp) / kw ||
+            !spend(n))
             return false;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = kp + i * kw;
@@ -290,7 +331,8 @@ private:
 
     const std::uint8_t* buf_;
     std::size_t size_;
-    std::size_t budget_;
+    std::size_t visits_;
+    std::size_t items_;
     std::optional<std::size_t> nul_end_;
 };
 
