@@ -393,7 +393,14 @@ bool DataNode::as_bool() const {
 
 std::vector<int> DataNode::as_ints() const {
     std::vector<int> out;
-    for (auto& e : list()) out.push_back(e.as_int());
+    if (!present()) return out;
+    if (!is_list()) fail("expected a list, found " + describe_value());
+    // As list() then as_int() on each, without the list of nodes.
+    auto v = value_.AsVector();
+    const std::uint8_t* place = place_of(v);
+    const std::size_t n = size();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(DataNode(*this, v[i], place, i).as_int());
     return out;
 }
 
