@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <sstream>
 
 namespace engine {
@@ -179,163 +178,6 @@ private:
 
 [[noreturn]] void refuse(const std::string& file, const std::string& message) { throw LevelError(file, 0, "", message); }
 
-// Checks a node tree before anything reads it: every node a reader can reach
-// (DataNode, engine/level_error.h) lies inside the buffer, aligned, in the
-// shapes the compiler writes (inline numbers, blobs, lists, mappings with
-// their key vector and line vector); any other type is refused. It checks
-// all FlexBuffers' own verifier checks on those shapes, and more (offsets
-// point strictly back, a mapping has as many keys as values), at a fraction
-// of its cost. Work is bounded by the buffer's size whatever its sharing.
-class TreeCheck {
-public:
-    TreeCheck(const std::uint8_t* buf, std::size_t size) : buf_(buf), size_(size), visits_(size), items_(2 * size) {}
-
-    bool run() {
-        if (size_ < 3) return false;
-        const std::size_t width = buf_[size_ - 1];
-        if (!valid_width(width) || size_ - 2 < width) return false;
-        return value(size_ - 2 - width, width, buf_[size_ - 2], 0);
-    }
-
-private:
-    static constexpr int kMaxNesting = 2 * kMaxDataDepth + 4;
-
-    static bool valid_width(std::size_t w) { return w == 1 || w == 2 || w == 4 || w == 8; }
-    // Numbers held in the slot itself: nothing to follow.
-    static bool inline_type(int type) {
-        return type == flexbuffers::FBT_NULL || type == flexbuffers::FBT_INT || type == flexbuffers::FBT_UINT ||
-               type == flexbuffers::FBT_FLOAT || type == flexbuffers::FBT_BOOL;
-    }
-
-    // Little-endian unsigned of `width` bytes at `at` (the caller keeps it inside).
-    std::uint64_t read(std::size_t at, std::size_t width) const {
-        const std::uint8_t* p = buf_ + at;
-        switch (width) {
-            case 1: return p[0];
-            case 2: return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8;
-            case 4: return get_u32(p);
-            default: return get_u32(p) | static_cast<std::uint64_t>(get_u32(p + 4)) << 32;
-        }
-    }
-
-    // Follows the offset in the `parent`-byte slot at `at` to a target aligned
-    // to `width` with a `width`-byte size field before it.
-    bool target(std::size_t at, std::size_t parent, std::size_t width, std::size_t& p, std::size_t& n) const {
-        const std::uint64_t off = read(at, parent);
-        if (off == 0 || off > at) return false;
-        p = at - static_cast<std::size_t>(off);
-        if ((p & (width - 1)) != 0 || p < width) return false;
-        n = static_cast<std::size_t>(read(p - width, width));
-        return true;
-    }
-
-    // Work bounds: at most size_ containers and blobs visited (as FlexBuffers'
-    // verifier allows), their items at most twice that.
-    bool visit() {
-        if (visits_ == 0) return false;
-        --visits_;
-        return true;
-    }
-    bool spend(std::size_t n) {
-        if (n > items_) return false;
-        items_ -= n;
-        return true;
-    }
-
-    template <std::size_t W>
-    std::uint64_t load(std::size_t at) const {
-        const std::uint8_t* p = buf_ + at;
-        if constexpr (W == 1) return p[0];
-        else if constexpr (W == 2) return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8;
-        else if constexpr (W == 4) return get_u32(p);
-        else return get_u32(p) | static_cast<std::uint64_t>(get_u32(p + 4)) << 32;
-    }
-
-    // The `n` items of `W` bytes at `p` of a list or mapping at `depth`, their
-    // type bytes after them. Blobs (every scalar's text) are checked here.
-    template <std::size_t W>
-    bool items(std::size_t p, std::size_t n, int depth) {
-        const std::uint8_t* types = buf_ + p + n * W;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t t = types[i];
-            if (inline_type(t >> 2)) continue;
-            const std::size_t at = p + i * W;
-            if ((t >> 2) != flexbuffers::FBT_BLOB) {
-                if (!value(at, W, t, depth + 1)) return false;
-                continue;
-            }
-            const std::uint64_t off = load<W>(at);
-            const std::size_t bw = std::size_t{1} << (t & 3);
-            if (off == 0 || off > at || !visit()) return false;
-            const std::size_t b = at - static_cast<std::size_t>(off);
-            if ((b & (bw - 1)) != 0 || b < bw || read(b - bw, bw) > size_ - b) return false;
-        }
-        return true;
-    }
-
-    // The node in the `parent`-byte slot at `at`, of packed type `packed`.
-    bool value(std::size_t at, std::size_t parent, std::uint8_t packed, int depth) {
-        const std::size_t width = std::size_t{1} << (packed & 3);
-        const int type = packed >> 2;
-        if (inline_type(type)) return true;
-        switch (type) {
-            case flexbuffers::FBT_BLOB:
-            case flexbuffers::FBT_VECTOR_UINT:
-            case flexbuffers::FBT_VECTOR:
-            case flexbuffers::FBT_MAP: break;
-            default: return false;
-        }
-        std::size_t p = 0, n = 0;
-        // The general verifier counts a container's blobs and keys one deeper.
-        if (depth + 2 > kMaxNesting || !visit() || !target(at, parent, width, p, n)) return false;
-        const std::size_t room = size_ - p;
-        if (type == flexbuffers::FBT_BLOB) return n <= room;
-        if (type == flexbuffers::FBT_VECTOR_UINT) return n <= room / width;
-        // Items, then one type byte each.
-        if (n > room / (width + 1) || !spend(n)) return false;
-        const bool ok = width == 1   ? items<1>(p, n, depth)
-                        : width == 2 ? items<2>(p, n, depth)
-                        : width == 4 ? items<4>(p, n, depth)
-                                     : items<8>(p, n, depth);
-        return ok && (type != flexbuffers::FBT_MAP || keys(p, width, n));
-    }
-
-    // A mapping's key vector: before its values, the offset to it and its width.
-    bool keys(std::size_t p, std::size_t width, std::size_t values) {
-        if (p < 3 * width) return false;
-        const std::size_t slot = p - 3 * width;
-        const std::size_t kw = static_cast<std::size_t>(read(slot + width, width));
-        std::size_t kp = 0, n = 0;
-        if (!valid_width(kw) || !visit() || !target(slot, width, kw, kp, n) || n != values || n > (size_ - kp) / kw ||
-            !spend(n))
-            return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = kp + i * kw;
-            const std::uint64_t off = read(at, kw);
-            if (off == 0 || off > at) return false;
-            const std::size_t k = at - static_cast<std::size_t>(off);
-            if (k >= nul_end()) return false;  // the key's text must end inside the buffer
-        }
-        return true;
-    }
-
-    // Just past the buffer's last NUL byte (0 when it has none): a text
-    // starting before it ends inside the buffer.
-    std::size_t nul_end() {
-        if (!nul_end_) {
-            const void* z = memrchr(buf_, 0, size_);
-            nul_end_ = z ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - buf_) + 1 : 0;
-        }
-        return *nul_end_;
-    }
-
-    const std::uint8_t* buf_;
-    std::size_t size_;
-    std::size_t visits_;
-    std::size_t items_;
-    std::optional<std::size_t> nul_end_;
-};
-
 DataNode read_compiled(std::string_view bytes, const std::string& file) {
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < kHeaderSize) refuse(file, "compiled data file is truncated (no whole header)");
@@ -359,7 +201,8 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     doc->proven = sum != actual;
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
-    if (!TreeCheck(doc->bytes.data(), doc->bytes.size()).run())
+    flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
+    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer())
         refuse(file, "compiled data file is damaged (its node tree does not check)");
     if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <flatbuffers/flexbuffers.h>
 
 #include "engine/data_file.h"
 #include "engine/game_mc.h"
@@ -67,18 +66,6 @@ inline std::string probe_compiled_bytes(std::string_view input) {
     if (problem.empty()) problem = probe_level_text(wrapped);
     // Under a forged proof each room's clips are read as its view is entered.
     if (problem.empty()) problem = probe_level_text(engine::mark_proven(wrapped));
-    // The game's tree check takes no tree FlexBuffers' own verifier refuses.
-    if (problem.empty()) {
-        bool taken = true;
-        try {
-            engine::read_data(wrapped, "fuzz");
-        } catch (const engine::LevelError&) {
-            taken = false;
-        }
-        std::vector<std::uint8_t> bytes(tree.begin(), tree.end());
-        if (taken && !flexbuffers::Verifier(bytes.data(), bytes.size(), nullptr, true, 2 * engine::kMaxDataDepth + 4).VerifyBuffer())
-            problem = "a tree the library's verifier refuses was taken";
-    }
     return problem;
 }
 

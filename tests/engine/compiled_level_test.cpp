@@ -1,9 +1,7 @@
 // The compiled form the build ships: faults found while loading it still name
 // the YAML file and line, and a damaged, truncated or foreign file is refused
 // with a clear line and never half-loaded.
-#include <flatbuffers/flexbuffers.h>
 
-#include <random>
 
 #include "engine/data_file.h"
 #include "harness.h"
@@ -104,62 +102,4 @@ TEST(CompiledLevel, ForgedProofFaultIsLoggedWhenItsRoomIsShown) {
     h.frames(1);
     EXPECT_EQ(log.find("shown without its clips", logged), std::string::npos) << log;
     platform::set_log_sink(old);
-}
-
-// The game's own tree check may refuse more than FlexBuffers' general
-// verifier (types no data file holds), never less: a damaged tree it takes
-// must be one the library's verifier takes too.
-TEST(CompiledLevel, TreeCheckTakesNothingTheLibraryVerifierRefuses) {
-    const std::string good = engine::compile_data(read_text(fixture_path("mini.yaml")), "mini.yaml");
-    const std::size_t start = 18 + (static_cast<unsigned char>(good[16]) | static_cast<unsigned char>(good[17]) << 8);
-    const std::string tree = good.substr(start);
-    auto game_takes = [](const std::string& t) {
-        try {
-            engine::read_data(engine::wrap_compiled(t, "mini.yaml"), "level-9");
-            return true;
-        } catch (const engine::LevelError& e) {
-            EXPECT_NE(std::string(e.what()).find("does not check"), std::string::npos) << e.what();
-            return false;
-        }
-    };
-    auto library_takes = [](const std::string& t) {
-        std::vector<std::uint8_t> b(t.begin(), t.end());
-        return flexbuffers::Verifier(b.data(), b.size(), nullptr, true, 2 * engine::kMaxDataDepth + 4).VerifyBuffer();
-    };
-    ASSERT_TRUE(game_takes(tree));
-    std::mt19937 rng(12345);
-    int taken = 0, refused = 0;
-    for (int trial = 0; trial < 20000; ++trial) {
-        std::string t = tree;
-        if (trial % 50 == 0) t.resize(std::uniform_int_distribution<std::size_t>(0, t.size() - 1)(rng));
-        const int flips = 1 + trial % 4;
-        for (int f = 0; f < flips && !t.empty(); ++f) {
-            // Damage near the end hits the root and the large containers.
-            std::size_t at = trial % 3 == 0 ? t.size() - 1 - std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(63, t.size() - 1))(rng)
-                                            : std::uniform_int_distribution<std::size_t>(0, t.size() - 1)(rng);
-            const int how = static_cast<int>(rng() % 4);
-            auto& c = reinterpret_cast<unsigned char&>(t[at]);
-            c = how == 0 ? static_cast<unsigned char>(rng()) : how == 1 ? c + 1 : how == 2 ? c - 1 : (c ? 0 : 0xFF);
-        }
-        if (game_takes(t)) {
-            ++taken;
-            ASSERT_TRUE(library_takes(t)) << "trial " << trial;
-        } else {
-            ++refused;
-        }
-    }
-    // Both outcomes were met often enough to mean something.
-    EXPECT_GT(taken, 1000);
-    EXPECT_GT(refused, 1000);
-
-    // A text node (a type no data file holds) is refused though the library takes it.
-    flexbuffers::Builder b;
-    b.Map([&] {
-        b.Vector("\x01", [&] { b.UInt(1); b.UInt(1); });
-        b.String("level", "9");
-    });
-    b.Finish();
-    const std::string odd(b.GetBuffer().begin(), b.GetBuffer().end());
-    EXPECT_TRUE(library_takes(odd));
-    EXPECT_FALSE(game_takes(odd));
 }
