@@ -244,9 +244,9 @@ ClipPtr hint_panel(const HintBook& hints) {
     for (int n = 1; n <= kLevels; ++n) p->set_script(n, [](Clip& c) { c.stop(); });
     p->add_span({1, kLevels, [] { return text("title", -260, -140, 520, 36, "Hint", 26, 0x8A5A00); }});
     for (int n = 1; n <= kLevels; ++n) {
-        const auto& list = hints[static_cast<std::size_t>(n)];
-        p->add_span({n, n, [list] {
+        p->add_span({n, n, [hints, n] {
                          // One frame per picture, labelled with its room; the picture is the frame's look.
+                         const auto& list = hints[static_cast<std::size_t>(n)];
                          int frames = std::max<int>(1, static_cast<int>(list.size()));
                          auto ss = std::make_shared<Clip>("ss", frames);
                          ss->own_rect = {-240, -90, 480, 200};

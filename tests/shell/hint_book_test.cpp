@@ -33,13 +33,16 @@ TEST(HintBook, FaultsAreLoggedAndWhatReadsIsKept) {
     std::vector<std::string> lines;
     auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { lines.push_back(m); });
     auto book = shell::parse_hint_book("1:\n  - [p1, \"ok\"]\n  - [p2]\n  - just text\n31:\n  - [p1, x]\n2: nope\n", "t");
-    platform::set_log_sink(old);
-    ASSERT_EQ(book[1].size(), 1u);
+    EXPECT_EQ(lines.size(), 2u);  // the outline's faults at once: level 31, level 2 not a list
+    ASSERT_EQ(book[1].size(), 1u);  // level 1's own faults when it is read, once
     EXPECT_EQ(book[1][0].room, "p1");
+    EXPECT_EQ(book[1].size(), 1u);
     EXPECT_TRUE(book[2].empty());
+    platform::set_log_sink(old);
     EXPECT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[2].find("t:3"), std::string::npos) << lines[2];
     auto broken = shell::parse_hint_book("1: [unclosed\n", "t");
-    for (const auto& l : broken) EXPECT_TRUE(l.empty());
+    for (std::size_t n = 0; n < shell::HintBook::kSlots; ++n) EXPECT_TRUE(broken[n].empty());
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ void Rig::start() {
     cfg.settings = settings;
     cfg.store = store.get();
     cfg.levels = &levels;
-    cfg.hints = hints;
+    cfg.hints = shell::HintBook::of(hints);
     main = shell::Main::create(cfg);
     stage->add_child(main);
     frame();

@@ -103,7 +103,7 @@ public:
     std::unique_ptr<shell::SqliteStore> store;
     std::unique_ptr<shell::SqliteStore> services_store;  // what the services remember
     shell::Settings settings;
-    shell::HintBook hints;
+    std::array<std::vector<shell::HintPicture>, shell::HintBook::kSlots> hints;  // given to the app at start
     std::shared_ptr<shell::Main> main;
     std::vector<std::string> log;
 
