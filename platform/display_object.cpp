@@ -71,10 +71,19 @@ void DisplayObject::remove_all_children() {
     while (!children_.empty()) remove_child(children_.back());
 }
 
-std::shared_ptr<DisplayObject> DisplayObject::child(const std::string& n) const {
-    for (const auto& c : children_)
-        if (c->name == n) return c;
+const std::shared_ptr<DisplayObject>* DisplayObject::find_child(std::string_view n) const {
+    // Sibling names mostly share a length and a stem ("b1", "b2"): the last
+    // letter tells them apart before a full compare.
+    for (const auto& c : children_) {
+        const std::string& cn = c->name;
+        if (cn.size() == n.size() && (n.empty() || cn.back() == n.back()) && std::string_view(cn) == n) return &c;
+    }
     return nullptr;
+}
+
+std::shared_ptr<DisplayObject> DisplayObject::child(const std::string& n) const {
+    const auto* c = find_child(n);
+    return c ? *c : nullptr;
 }
 
 std::shared_ptr<DisplayObject> DisplayObject::child_at(std::size_t i) const {
@@ -129,19 +138,17 @@ void DisplayObject::reparent(const std::shared_ptr<DisplayObject>& new_parent, b
 }
 
 std::shared_ptr<DisplayObject> DisplayObject::find_path(const std::string& dotted) const {
-    std::shared_ptr<DisplayObject> cur;
+    // Walked without copying the parts; only the object found is shared.
     const DisplayObject* at = this;
-    std::size_t start = 0;
-    while (start <= dotted.size()) {
-        std::size_t dot = dotted.find('.', start);
-        std::string part = dotted.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        cur = at->child(part);
-        if (!cur) return nullptr;
-        at = cur.get();
-        if (dot == std::string::npos) break;
-        start = dot + 1;
+    std::string_view rest = dotted;
+    for (;;) {
+        std::size_t dot = rest.find('.');
+        const auto* c = at->find_child(rest.substr(0, dot));
+        if (!c) return nullptr;
+        if (dot == std::string_view::npos) return *c;
+        at = c->get();
+        rest.remove_prefix(dot + 1);
     }
-    return cur;
 }
 
 DisplayObject* DisplayObject::root() {

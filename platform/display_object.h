@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/events.h"
@@ -136,6 +137,7 @@ protected:
 
 private:
     friend class Clip;
+    const std::shared_ptr<DisplayObject>* find_child(std::string_view child_name) const;
     DisplayObject* parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> children_;
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child

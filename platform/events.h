@@ -45,7 +45,9 @@ public:
     bool add(EventType type, const std::string& key, Handler handler);
     bool remove(EventType type, const std::string& key);
     bool has(EventType type, const std::string& key) const;
-    bool has_any(EventType type) const;
+    // Asked for every object on a pointer's path, so answered from a mask of
+    // the types present rather than a search.
+    bool has_any(EventType type) const { return (types_ & bit(type)) != 0; }
     void clear();
     void dispatch(Event& e);
     // How many handlers have run, in any table: while it stands still, no
@@ -58,7 +60,10 @@ private:
         std::string key;
         std::shared_ptr<Handler> handler;
     };
+    static constexpr std::uint32_t bit(EventType t) { return 1u << static_cast<unsigned>(t); }
+    void recount_types();
     std::vector<Entry> entries_;
+    std::uint32_t types_ = 0;  // bit per type with at least one entry
     static inline std::uint64_t handlers_run_ = 0;
 };
 

@@ -58,14 +58,19 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const DisplayObject& c = **it;
         if (!c.visible || &c == skip) continue;
-        Point q = to_child(c, p);
         if (c.children().empty()) {
-            // Most objects are leaves: a leaf is its own target or none.
-            if (c.mouse_enabled && (!c.mask || c.mask->contains(q)) && c.own_rect.contains(q) && inside_own(c, q))
-                return &c;
+            // Most objects are leaves: a leaf is its own target or none, and
+            // one that takes no input or draws nothing is passed over before
+            // the point is carried into it.
+            if (!c.mouse_enabled || c.own_rect.empty()) continue;
+            Point q = to_child(c, p);
+            if ((!c.mask || c.mask->contains(q)) && c.own_rect.contains(q) && inside_own(c, q)) return &c;
             continue;
         }
-        if (const DisplayObject* r = hit_in(c, q, skip)) return r;
+        // A container that stands in for its children but takes no input
+        // itself can hold no target.
+        if (!c.mouse_children && !c.mouse_enabled) continue;
+        if (const DisplayObject* r = hit_in(c, to_child(c, p), skip)) return r;
     }
     // Containers mostly draw nothing themselves.
     return o.mouse_enabled && o.own_rect.contains(p) && inside_own(o, p) ? &o : nullptr;
@@ -179,7 +184,7 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
     std::size_t depth = 0;
     bool same = true;
     for (DisplayObject* o = now_under.get(); o; o = o->parent(), ++depth) {
-        if (depth >= over_chain_.size() || over_chain_[over_chain_.size() - 1 - depth].lock().get() != o) {
+        if (depth >= over_chain_.size() || !over_chain_[over_chain_.size() - 1 - depth].is(o)) {
             same = false;
             break;
         }
@@ -190,11 +195,11 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
     for (DisplayObject* o = now_under.get(); o && !heard; o = o->parent())
         heard = o->has_listeners(EventType::roll_over);
     for (std::size_t i = 0; i < over_chain_.size() && !heard; ++i)
-        if (auto o = over_chain_[i].lock()) heard = o->has_listeners(EventType::roll_out);
+        if (auto o = over_chain_[i].weak.lock()) heard = o->has_listeners(EventType::roll_out);
     if (!heard) {
         over_chain_.resize(depth_of(now_under.get()));
         std::size_t i = over_chain_.size();
-        for (DisplayObject* o = now_under.get(); o; o = o->parent()) over_chain_[--i] = o->weak_from_this();
+        for (DisplayObject* o = now_under.get(); o; o = o->parent()) over_chain_[--i] = {o->weak_from_this(), o};
         return;
     }
     std::vector<DisplayPtr> next(depth_of(now_under.get()));  // outermost first
@@ -205,11 +210,12 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
     std::vector<DisplayPtr> old;
     old.reserve(over_chain_.size());
     for (auto& w : over_chain_)
-        if (auto s = w.lock()) old.push_back(std::move(s));
+        if (auto s = w.weak.lock()) old.push_back(std::move(s));
     auto in = [](const std::vector<DisplayPtr>& v, const DisplayPtr& o) {
         return std::any_of(v.begin(), v.end(), [&](const DisplayPtr& x) { return x.get() == o.get(); });
     };
-    over_chain_.assign(next.begin(), next.end());
+    over_chain_.clear();
+    for (auto& o : next) over_chain_.push_back({o, o.get()});
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         if ((*it)->has_listeners(EventType::roll_out) && !in(next, *it)) {
             Event e{EventType::roll_out, *it, *it, p};
@@ -262,8 +268,13 @@ DisplayPtr Stage::tap(Point p, const DisplayObject* only_on) {
     bool unchanged = handlers == ListenerTable::handlers_run() && tree == tree_generation() && !dragged_.lock();
     down_ = true;
     follow_drag();
-    press(p, unchanged ? under : hit(p));
-    pointer_up(p);
+    auto pressed = unchanged ? under : hit(p);
+    const auto press_handlers = ListenerTable::handlers_run();
+    const auto press_tree = tree_generation();
+    press(p, pressed);
+    // Likewise the release lands on what was pressed when the press ran none.
+    unchanged = press_handlers == ListenerTable::handlers_run() && press_tree == tree_generation() && !dragged_.lock();
+    release(p, false, unchanged ? pressed : nullptr);
     return under;
 }
 
@@ -287,11 +298,13 @@ DisplayPtr Stage::held_control() const {
     return control->shared_from_this();
 }
 
-void Stage::pointer_up(Point p, bool touch_released) {
+void Stage::pointer_up(Point p, bool touch_released) { release(p, touch_released, nullptr); }
+
+void Stage::release(Point p, bool touch_released, DisplayPtr under) {
     pointer_ = p;
     down_ = false;
     follow_drag();
-    auto t = hit(p);
+    auto t = under ? std::move(under) : hit(p);
     auto pressed = press_target_.lock();
     press_target_.reset();
     const auto handlers = ListenerTable::handlers_run();

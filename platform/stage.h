@@ -60,6 +60,8 @@ public:
 
 private:
     void press(Point p, const DisplayPtr& target);
+    // Pointer up; `under` is what is under p when the caller already knows.
+    void release(Point p, bool touch_released, DisplayPtr under);
     void dispatch_bubbling(EventType type, const DisplayPtr& target, Point p);
     void update_rollover(const DisplayPtr& now_under, Point p);
     void follow_drag();
@@ -69,7 +71,14 @@ private:
     Point pointer_;
     bool down_ = false;
     std::weak_ptr<DisplayObject> press_target_;
-    std::vector<std::weak_ptr<DisplayObject>> over_chain_;  // outermost first
+    // What the pointer is over, outermost first. The raw pointer is compared
+    // only while the weak one is alive.
+    struct Over {
+        std::weak_ptr<DisplayObject> weak;
+        const DisplayObject* raw = nullptr;
+        bool is(const DisplayObject* o) const { return raw == o && !weak.expired(); }
+    };
+    std::vector<Over> over_chain_;
     std::weak_ptr<DisplayObject> dragged_;
     // The multi-frame clips on the display in tick order (the raw pointer is
     // read only while the weak one is alive), rebuilt when the tree changed.

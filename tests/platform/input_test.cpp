@@ -259,6 +259,20 @@ TEST_F(Fixture, ATapIsAMovePressAndReleaseAndLandsOnlyWhereAllowed) {
     lid->visible = true;
     lid->remove_listener(EventType::release, "hide");
 
+    // The lid goes as it is pressed: the release is over what is below, so nothing is clicked.
+    lid->add_listener(EventType::press, "hide", [&](Event&) { lid->visible = false; });
+    auto pressed_away = played([&] {
+        stage->pointer_move({50, 50});
+        stage->pointer_down({50, 50});
+        stage->pointer_up({50, 50});
+    });
+    lid->visible = true;
+    EXPECT_EQ(pressed_away,
+              (std::vector<std::string>{"lid:roll_over", "lid:press", "back:release", "back:roll_over"}));
+    EXPECT_EQ(played([&] { stage->tap({50, 50}); }), pressed_away);
+    lid->visible = true;
+    lid->remove_listener(EventType::press, "hide");
+
     // Meant for the back but the lid covers it: nothing happens.
     EXPECT_EQ(played([&] { EXPECT_EQ(stage->tap({50, 50}, back.get()), lid); }), std::vector<std::string>{});
     EXPECT_FALSE(stage->pointer_is_down());
@@ -305,8 +319,20 @@ TEST(DisplayTree, ReparentKeepsScreenPositionAndBoundsConvert) {
     Point g = b->local_to_global({10, 10});
     EXPECT_EQ(g, (Point{305, 15}));
     EXPECT_EQ(b->global_to_local(g), (Point{10, 10}));
-    EXPECT_EQ(stage->find_path("b.item"), item);
-    EXPECT_FALSE(stage->find_path("a.item"));
+    // Names of one length told apart, the first of a name found, a path
+    // through a missing or empty part finds nothing.
+    auto b1 = box("b1", 0, 0, 1, 1), c1 = box("c1", 0, 0, 1, 1), twin = box("c1", 0, 0, 1, 1);
+    for (auto& o : {b1, c1, twin}) item->add_child(o);
+    struct Case {
+        const char* path;
+        DisplayPtr expect;
+    };
+    const std::vector<Case> cases = {
+        {"b.item", item},   {"a.item", nullptr},   {"b.item.b1", b1}, {"b.item.c1", c1},
+        {"b.item.c", nullptr}, {"b.item.c11", nullptr}, {"b..item", nullptr}, {"b.item.", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stage->find_path(c.path), c.expect) << c.path;
+    EXPECT_EQ(item->child("c1"), c1);
     item->set_width(80);
     EXPECT_NEAR(item->width(), 80, 1e-9);
 }
