@@ -166,7 +166,9 @@ Verdict check_schema(sqlite3* db, std::string& why) {
     int rc = sqlite3_step(master.get());
     if (rc == SQLITE_DONE) {
         int code = SQLITE_OK;
-        if (exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);", why, &code))
+        // Without a rowid: one tree keyed by `key` instead of a table and an index beside it.
+        if (exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;", why,
+                 &code))
             return Verdict::ok;
         return verdict_of(code);
     }

@@ -105,6 +105,8 @@ const Damage kDamage[] = {
      true},
     {"an index that disagrees with its table, which a quick check passes",
      [](const fs::path& d) {
+         // Stores made by earlier versions keep their keys in an index beside the table.
+         sql(d / "room1.sqlite", "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);");
          write_played(d);
          break_index(d);
          EXPECT_EQ(quick_check(d / "room1.sqlite"), "ok");
