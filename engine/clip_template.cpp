@@ -38,6 +38,27 @@ bool ClipTemplate::part_on_frame(const std::string& part_name, int frame) const 
     return false;
 }
 
+const std::map<int, std::shared_ptr<const platform::FrameScript>>& ClipTemplate::frame_scripts() const {
+    if (!frame_scripts_.empty() || scripts.empty()) return frame_scripts_;
+    for (const auto& [frame, list] : scripts) {
+        if (list.empty()) continue;
+        if (list.size() == 1) {
+            frame_scripts_[frame] = std::make_shared<const platform::FrameScript>(list.front());
+            continue;
+        }
+        auto all = list;
+        int f = frame;
+        frame_scripts_[frame] = std::make_shared<const platform::FrameScript>([all, f](Clip& clip) {
+            for (const auto& s : all) {
+                s(clip);
+                // A script that moved the clip on leaves this frame's rest unrun.
+                if (clip.current_frame() != f) return;
+            }
+        });
+    }
+    return frame_scripts_;
+}
+
 DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
     DisplayPtr obj;
     if (is_text) {
@@ -52,26 +73,12 @@ DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
         auto c = std::make_shared<Clip>(name, frames);
         for (const auto& [f, l] : labels) c->set_label(f, l);
         c->frame_looks = looks;
-        for (const auto& [frame, list] : scripts) {
-            if (list.empty()) continue;
-            if (list.size() == 1) {
-                c->set_script(frame, list.front());
-                continue;
-            }
-            auto all = list;
-            int f = frame;
-            c->set_script(frame, [all, f](Clip& clip) {
-                for (const auto& s : all) {
-                    s(clip);
-                    // A script that moved the clip on leaves this frame's rest unrun.
-                    if (clip.current_frame() != f) return;
-                }
-            });
-        }
+        for (const auto& [frame, script] : frame_scripts()) c->set_script(frame, script);
         platform::Point mine = origin();
+        c->reserve_spans(parts.size());
         for (const auto& p : parts) {
             int last = p.last > 0 ? p.last : frames;
-            c->add_span({p.first, last, builder_of(p.tmpl, mine)});
+            c->add_span(span_of(p.tmpl, p.first, last, mine));
         }
         if (!plays) c->stop();
         obj = c;
@@ -88,8 +95,13 @@ DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
     return obj;
 }
 
-platform::ChildBuilder ClipTemplate::builder_of(std::shared_ptr<const ClipTemplate> tmpl, platform::Point parent_origin) {
-    return [tmpl, parent_origin]() { return tmpl->build(parent_origin); };
+platform::ChildSpan ClipTemplate::span_of(std::shared_ptr<const ClipTemplate> tmpl, int first, int last,
+                                          platform::Point parent_origin) {
+    platform::ChildSpan span{first, last, {}};
+    span.make = [](const void* t, platform::Point o) { return static_cast<const ClipTemplate*>(t)->build(o); };
+    span.source = std::move(tmpl);
+    span.origin = parent_origin;
+    return span;
 }
 
 }  // namespace engine

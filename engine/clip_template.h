@@ -60,7 +60,10 @@ struct ClipTemplate {
     std::vector<std::function<void(platform::Clip&)>> on_built;
 
     // --- helpers for kinds ---
-    void add_script(int frame, platform::FrameScript script) { scripts[frame].push_back(std::move(script)); }
+    void add_script(int frame, platform::FrameScript script) {
+        scripts[frame].push_back(std::move(script));
+        frame_scripts_.clear();
+    }
     std::optional<int> frame_of(const std::string& label) const;
     // Finds a part by name (recursively when `deep`), or null.
     const PartTemplate* find_part(const std::string& part_name, bool deep = false) const;
@@ -72,10 +75,17 @@ struct ClipTemplate {
     // `parent_origin` is the parent's top-left corner in the parent's local
     // coordinates ({0, 0} for the main clip, {-w/2, -h/2} for a centred node).
     platform::DisplayPtr build(platform::Point parent_origin = {0, 0}) const;
-    // A builder for spans that shares the template.
-    static platform::ChildBuilder builder_of(std::shared_ptr<const ClipTemplate> tmpl, platform::Point parent_origin = {0, 0});
+    // A span on frames first..last that builds the template (shared, not copied).
+    static platform::ChildSpan span_of(std::shared_ptr<const ClipTemplate> tmpl, int first, int last,
+                                       platform::Point parent_origin = {0, 0});
     // This node's top-left corner in its own local coordinates (for its parts).
     platform::Point origin() const { return {-at.w / 2, -at.h / 2}; }
+
+private:
+    // One script per frame as every built clip shares it, made on the first
+    // build: building a clip copies no script closures.
+    const std::map<int, std::shared_ptr<const platform::FrameScript>>& frame_scripts() const;
+    mutable std::map<int, std::shared_ptr<const platform::FrameScript>> frame_scripts_;
 };
 
 // Places `obj` by its rectangle `at` given from the parent's top-left corner

@@ -205,7 +205,7 @@ void GameMc::build_room_spans() {
     for (const auto& [label, room] : data_.rooms) {
         if (!room.pending) {
             for (const auto& tmpl : room.clips)
-                add_span({room.frame, room.frame, ClipTemplate::builder_of(tmpl, {0, 0})});
+                add_span(ClipTemplate::span_of(tmpl, room.frame, room.frame));
             continue;
         }
         // The room's clips are read when it is first built.

@@ -34,6 +34,10 @@ std::optional<int> Clip::frame_of(const std::string& label) const {
 }
 
 void Clip::set_script(int frame, FrameScript script) {
+    set_script(frame, std::make_shared<const FrameScript>(std::move(script)));
+}
+
+void Clip::set_script(int frame, std::shared_ptr<const FrameScript> script) {
     if (frame < 1) return;
     grow_to(frame);
     scripts_[frame] = std::move(script);
@@ -45,8 +49,8 @@ void Clip::add_span(ChildSpan span) {
     // A span added after the clip started and covering the current frame is built now.
     if (started_) {
         std::size_t i = spans_.size() - 1;
-        if (spans_[i].first <= current_ && current_ <= spans_[i].last && spans_[i].build) {
-            if (auto c = spans_[i].build()) insert_span_child(i, c);
+        if (spans_[i].first <= current_ && current_ <= spans_[i].last && spans_[i].builds()) {
+            if (auto c = spans_[i].make_child()) insert_span_child(i, c);
         }
     }
 }
@@ -149,8 +153,8 @@ void Clip::enter(int frame) {
     auto it = scripts_.find(frame);
     if (it != scripts_.end()) {
         ++g_script_depth;
-        FrameScript script = it->second;  // the script may replace itself
-        script(*this);
+        auto script = it->second;  // the script may replace itself
+        if (*script) (*script)(*this);
         --g_script_depth;
     }
 }
@@ -160,6 +164,7 @@ void Clip::start() {
     int f = current_;
     current_ = 0;  // nothing built yet
     started_children_ = false;
+    children_.reserve(children_.size() + spans_.size());
     enter(f);
 }
 
@@ -170,19 +175,33 @@ void Clip::on_added() {
 
 void Clip::sync_children(int from, int to, bool from_valid) {
     auto covers = [](const ChildSpan& s, int f) { return s.first <= f && f <= s.last; };
-    // Remove children whose span does not cover the new frame.
-    std::vector<DisplayPtr> drop;
-    for (const auto& c : children()) {
-        if (c->span_owner_ == this && !covers(spans_[c->span_index_], to)) drop.push_back(c);
+    // Take out the children whose span does not cover the new frame, in one
+    // pass that keeps the order of the rest; they go before the new frame's
+    // children are built.
+    auto& kids = children_;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < kids.size(); ++k) {
+        const DisplayObject* c = kids[k].get();
+        if (c->span_owner_ == this && !covers(spans_[c->span_index_], to)) continue;
+        if (kept != k) std::swap(kids[kept], kids[k]);
+        ++kept;
     }
-    for (auto& c : drop) remove_child(c);
+    if (kept < kids.size()) {
+        note_tree_changed();
+        Stage* st = stage();
+        while (kids.size() > kept) {
+            DisplayPtr gone = std::move(kids.back());
+            kids.pop_back();
+            unlink_removed(gone, st);
+        }
+    }
     // Build the children of spans entered now.
     for (std::size_t i = 0; i < spans_.size(); ++i) {
         const ChildSpan& s = spans_[i];
         if (!covers(s, to)) continue;
         if (from_valid && covers(s, from)) continue;  // kept (or deliberately removed)
-        if (!s.build) continue;
-        if (auto c = s.build()) insert_span_child(i, c);
+        if (!s.builds()) continue;
+        if (auto c = s.make_child()) insert_span_child(i, c);
     }
 }
 

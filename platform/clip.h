@@ -24,6 +24,7 @@
 // - next_frame() stops and goes one frame on without wrapping.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,10 +37,21 @@ class Clip;
 using FrameScript = std::function<void(Clip&)>;
 using ChildBuilder = std::function<DisplayPtr()>;
 
+// Makes a span child from shared data (a template) placed against `origin`.
+using ChildMaker = DisplayPtr (*)(const void* source, Point origin);
+
 struct ChildSpan {
     int first = 1;
     int last = 1;
     ChildBuilder build;
+    // Instead of `build`: make(source.get(), origin). Spans built from shared
+    // data this way cost no closure each time their clip is built.
+    ChildMaker make = nullptr;
+    std::shared_ptr<const void> source{};
+    Point origin{};
+
+    bool builds() const { return make || build; }
+    DisplayPtr make_child() const { return make ? make(source.get(), origin) : build(); }
 };
 
 class Clip : public DisplayObject {
@@ -56,8 +68,11 @@ public:
     std::optional<int> frame_of(const std::string& label) const;
     const std::map<int, std::string>& labels() const { return labels_; }
     void set_script(int frame, FrameScript script);
+    // A script shared with other clips (built from the same template).
+    void set_script(int frame, std::shared_ptr<const FrameScript> script);
     bool has_script(int frame) const { return scripts_.count(frame) != 0; }
     void add_span(ChildSpan span);
+    void reserve_spans(std::size_t n) { spans_.reserve(n); }
     // Per-frame looks: the drawn look is the entry at or before the current frame, else `look`.
     std::map<int, Look> frame_looks;
     const Look& effective_look() const;
@@ -97,7 +112,7 @@ private:
     bool started_ = false;
     bool started_children_ = false;  // frame children exist for current_
     std::map<int, std::string> labels_;
-    std::map<int, FrameScript> scripts_;
+    std::map<int, std::shared_ptr<const FrameScript>> scripts_;
     std::vector<ChildSpan> spans_;
 };
 

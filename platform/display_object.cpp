@@ -53,14 +53,17 @@ void DisplayObject::add_child_at(const std::shared_ptr<DisplayObject>& c, std::s
 bool DisplayObject::remove_child(const std::shared_ptr<DisplayObject>& c) {
     auto it = std::find(children_.begin(), children_.end(), c);
     if (it == children_.end()) return false;
-    auto keep = *it;
+    auto keep = std::move(*it);
     children_.erase(it);
     note_tree_changed();
-    keep->parent_ = nullptr;
-    keep->span_owner_ = nullptr;
-    Stage* st = stage();
-    if (st && st->dragged() == keep) st->stop_drag();
+    unlink_removed(keep, stage());
     return true;
+}
+
+void DisplayObject::unlink_removed(const std::shared_ptr<DisplayObject>& c, Stage* st) {
+    c->parent_ = nullptr;
+    c->span_owner_ = nullptr;
+    if (st && st->dragged() == c) st->stop_drag();
 }
 
 void DisplayObject::remove_from_parent() {
@@ -157,7 +160,7 @@ DisplayObject* DisplayObject::root() {
     return p;
 }
 
-Stage* DisplayObject::stage() { return dynamic_cast<Stage*>(root()); }
+Stage* DisplayObject::stage() { return root()->as_stage(); }
 
 Point DisplayObject::local_to_global(Point p) const {
     for (const DisplayObject* o = this; o; o = o->parent_) p = o->local_to_parent(p);

@@ -122,6 +122,8 @@ public:
     // Casts for convenience; virtual, since the clock asks every object each frame.
     virtual Clip* as_clip() { return nullptr; }
     virtual TextField* as_text() { return nullptr; }
+    // The root a display tree hangs from when it is on the display.
+    virtual Stage* as_stage() { return nullptr; }
     // The same for a read-only object (the renderer asks every object each frame).
     const Clip* as_clip() const { return const_cast<DisplayObject*>(this)->as_clip(); }
     const TextField* as_text() const { return const_cast<DisplayObject*>(this)->as_text(); }
@@ -138,6 +140,8 @@ protected:
 private:
     friend class Clip;
     const std::shared_ptr<DisplayObject>* find_child(std::string_view child_name) const;
+    // Clears the links of a child just taken out of children_ (and ends its drag).
+    static void unlink_removed(const std::shared_ptr<DisplayObject>& child, Stage* st);
     DisplayObject* parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> children_;
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child

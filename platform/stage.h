@@ -25,6 +25,7 @@ class Scheduler;
 class Stage : public DisplayObject {
 public:
     Stage(double width, double height);
+    Stage* as_stage() override { return this; }
 
     double stage_width() const { return width_; }
     double stage_height() const { return height_; }

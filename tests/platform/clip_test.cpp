@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/clip.h"
 #include "platform/scheduler.h"
 #include "platform/stage.h"
@@ -213,4 +215,39 @@ TEST(ClipPlayback, ChangesBetweenTicksReachTheNextTick) {
     s.advance_frame();
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(b->current_frame(), 4);
+}
+
+// Leaving a frame takes out only the span children not on the new one; the
+// rest, and children added by code, keep their order, and the ones taken out
+// are gone (not just unlinked) once the move is over.
+TEST(ClipSpans, FrameChangesKeepOrderAroundCodeChildren) {
+    auto stage = make_stage();
+    auto c = make_clip("main", 3);
+    c->stop();
+    for (auto [name, first, last] : {std::tuple{"a", 1, 1}, std::tuple{"b", 1, 3}, std::tuple{"d", 2, 3},
+                                     std::tuple{"e", 1, 1}}) {
+        std::string n = name;
+        c->add_span({first, last, [n] { return std::make_shared<Clip>(n, 1); }});
+    }
+    stage->add_child(c);
+    c->add_child(make_clip("x", 1));  // by code: in front of the timeline's own
+    auto names = [&] {
+        std::string s;
+        for (const auto& k : c->children()) s += k->name;
+        return s;
+    };
+    EXPECT_EQ(names(), "abex");
+    std::weak_ptr<DisplayObject> a = c->child("a"), e = c->child("e");
+    auto b = c->child("b");
+
+    c->goto_and_stop(2);
+    EXPECT_EQ(names(), "bdx");
+    EXPECT_TRUE(a.expired());
+    EXPECT_TRUE(e.expired());
+    EXPECT_EQ(c->child("b"), b);
+
+    c->goto_and_stop(1);
+    EXPECT_EQ(names(), "abex");
+    EXPECT_EQ(c->child("b"), b);
+    for (const auto& k : c->children()) EXPECT_EQ(k->parent(), c.get());
 }
