@@ -62,9 +62,15 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
             // Most objects are leaves: a leaf is its own target or none, and
             // one that takes no input or draws nothing is passed over before
             // the point is carried into it.
-            if (!c.mouse_enabled || c.own_rect.empty()) continue;
-            Point q = to_child(c, p);
-            if ((!c.mask || c.mask->contains(q)) && c.own_rect.contains(q) && inside_own(c, q)) return &c;
+            const Rect& r = c.own_rect;
+            if (!c.mouse_enabled || r.empty()) continue;
+            // Across first: a row of pieces mostly misses there.
+            double qx = c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0;
+            if (!(qx >= r.x && qx < r.right())) continue;
+            double qy = c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0;
+            if (!(qy >= r.y && qy < r.bottom())) continue;
+            Point q{qx, qy};
+            if ((!c.mask || c.mask->contains(q)) && inside_own(c, q)) return &c;
             continue;
         }
         // A container that stands in for its children but takes no input
