@@ -476,6 +476,21 @@ std::vector<std::string> SqliteStore::keys() const {
     return out;
 }
 
+void SqliteStore::set(const std::string& key, StoreValue value) {
+    // The shell saves whole groups of keys, most of them as the file has
+    // them: while saves go through, those are dropped here instead of
+    // queued for the flush to drop. A store that is not saving queues
+    // everything, so its flushes keep reporting that nothing is kept.
+    if (saves_kept()) {
+        auto on_disk = stored_.find(key);
+        if (on_disk != stored_.end() && on_disk->second == value) {
+            pending_.erase(key);  // set back to what the file holds
+            return;
+        }
+    }
+    pending_[key] = std::move(value);
+}
+
 bool SqliteStore::flush() {
     int fail_at = fail_at_;
     fail_at_ = 0;

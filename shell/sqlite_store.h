@@ -44,7 +44,7 @@ public:
     ~SqliteStore() override;
 
     std::optional<platform::StoreValue> get(const std::string& key) const override;
-    void set(const std::string& key, platform::StoreValue value) override { pending_[key] = std::move(value); }
+    void set(const std::string& key, platform::StoreValue value) override;
     bool flush() override;
     std::vector<std::string> keys() const override;
     bool saves_kept() const override;

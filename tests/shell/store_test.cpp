@@ -235,6 +235,12 @@ TEST_F(StoreTest, ASaveWritesWhatChangedAndNothingWhenNothingDid) {
     s->set("levelopen_16", false);
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(bytes(), before);  // no transaction at all
+    s->set("coinPoint", std::int64_t{40});  // changed, then set back before the save
+    EXPECT_EQ(s->get("coinPoint"), StoreValue(std::int64_t{40}));
+    s->set("coinPoint", std::int64_t{50});
+    EXPECT_EQ(s->get("coinPoint"), StoreValue(std::int64_t{50}));
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(bytes(), before);
     s->set("coinPoint", std::int64_t{40});
     s->fail_row_of_next_flush(1);
     EXPECT_FALSE(s->flush());
