@@ -208,12 +208,18 @@ void GameMc::build_room_spans() {
                 add_span(ClipTemplate::span_of(tmpl, room.frame, room.frame));
             continue;
         }
-        // The room's clips are read when it is first built.
-        const Room* r = &room;
+        // The room's clips are read when it is first built; the list they are
+        // read into stays put, so its spans look it up only once.
+        struct Clips {
+            const Room* room;
+            const std::vector<std::shared_ptr<ClipTemplate>>* list = nullptr;
+        };
+        auto clips = std::make_shared<Clips>(Clips{&room});
         for (std::size_t i = 0; i < room.clips.size() + room.pending; ++i) {
-            add_span({room.frame, room.frame, [this, r, i]() -> platform::DisplayPtr {
-                          const auto& clips = data_.clips_of(*r);
-                          return i < clips.size() && clips[i] ? clips[i]->build({0, 0}) : nullptr;
+            add_span({room.frame, room.frame, [this, clips, i]() -> platform::DisplayPtr {
+                          if (!clips->list) clips->list = &data_.clips_of(*clips->room);
+                          const auto& list = *clips->list;
+                          return i < list.size() && list[i] ? list[i]->build({0, 0}) : nullptr;
                       }});
         }
     }
