@@ -171,13 +171,14 @@ DisplayPtr Stage::hit(Point p) const {
 }
 
 void Stage::dispatch_bubbling(EventType type, const DisplayPtr& target, Point p) {
-    bool heard = false;
-    for (DisplayObject* o = target.get(); o && !heard; o = o->parent()) heard = o->has_listeners(type);
-    if (!heard) return;
-    // The whole path is held first: a handler may take any of it off the tree.
+    DisplayObject* first = target.get();
+    while (first && !first->has_listeners(type)) first = first->parent();
+    if (!first) return;
+    // Below the first listener nothing runs. From it up the whole path is held
+    // first: a handler may take any of it off the tree.
     std::vector<DisplayPtr> chain;
-    chain.reserve(depth_of(target.get()));
-    for (DisplayObject* o = target.get(); o; o = o->parent()) chain.push_back(share(o));
+    chain.reserve(depth_of(first));
+    for (DisplayObject* o = first; o; o = o->parent()) chain.push_back(share(o));
     for (auto& o : chain) {
         if (!o->has_listeners(type)) continue;
         Event e{type, target, o, p};

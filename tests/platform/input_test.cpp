@@ -153,6 +153,25 @@ TEST_F(Fixture, HandlerWhoseClipLeavesDuringDispatchIsSafe) {
     stage->pointer_down({5, 5});
     EXPECT_EQ(parent->num_children(), 0u);
     EXPECT_TRUE(parent_heard);  // the chain was fixed when the press began
+
+    // A listener half way up takes the whole room off the stage while the
+    // press is below it: the room (owned by nothing else now) and the stage still hear it.
+    auto room = std::make_shared<DisplayObject>("room");
+    auto shelf = std::make_shared<DisplayObject>("shelf");
+    shelf->add_child(box("book", 0, 0, 50, 50));
+    room->add_child(shelf);
+    stage->add_child(room);
+    std::vector<std::string> heard;
+    shelf->add_listener(EventType::press, "clear", [&](Event& e) {
+        heard.push_back(e.current_target->name + "@" + e.target->name);
+        stage->remove_all_children();
+    });
+    for (auto* o : {static_cast<DisplayObject*>(room.get()), static_cast<DisplayObject*>(stage.get())})
+        o->add_listener(EventType::press, "heard", [&](Event& e) { heard.push_back(e.current_target->name + "@" + e.target->name); });
+    room.reset();
+    shelf.reset();
+    stage->pointer_down({5, 5});
+    EXPECT_EQ(heard, (std::vector<std::string>{"shelf@book", "room@book", "stage@book"}));
 }
 
 TEST_F(Fixture, RollOverOutAndLeavingTheStage) {
