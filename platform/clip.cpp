@@ -195,32 +195,38 @@ void Clip::sync_children(int from, int to, bool from_valid) {
             unlink_removed(gone, st);
         }
     }
-    // Build the children of spans entered now.
+    // Build the children of spans entered now, in span order: each goes after
+    // the one built before it, so its place is looked for from there (from
+    // the start again when scripts moved that one).
+    const DisplayObject* last = nullptr;
+    std::size_t last_pos = 0;
     for (std::size_t i = 0; i < spans_.size(); ++i) {
         const ChildSpan& s = spans_[i];
         if (!covers(s, to)) continue;
         if (from_valid && covers(s, from)) continue;  // kept (or deliberately removed)
         if (!s.builds()) continue;
-        if (auto c = s.make_child()) insert_span_child(i, c);
+        auto c = s.make_child();
+        if (!c) continue;
+        bool still = last && last_pos < kids.size() && kids[last_pos].get() == last;
+        last_pos = insert_span_child(i, c, still ? last_pos : 0);
+        last = c.get();
     }
 }
 
-void Clip::insert_span_child(std::size_t span_index, const DisplayPtr& c) {
-    // Timeline children keep their declared order, behind children added by code.
-    std::size_t pos = 0;
-    bool placed = false;
-    const auto& kids = children();
-    for (std::size_t k = 0; k < kids.size(); ++k) {
+std::size_t Clip::insert_span_child(std::size_t span_index, const DisplayPtr& c, std::size_t scan_from) {
+    // Timeline children keep their declared order, behind children added by
+    // code. Every timeline child before `scan_from` is of an earlier span.
+    auto& kids = children_;
+    std::size_t pos = std::min(scan_from, kids.size());
+    for (std::size_t k = pos; k < kids.size(); ++k) {
         if (kids[k]->span_owner_ == this) {
             if (kids[k]->span_index_ > span_index) {
                 pos = k;
-                placed = true;
                 break;
             }
             pos = k + 1;
         }
     }
-    (void)placed;
     c->span_owner_ = this;
     c->span_index_ = span_index;
     // add_child_at starts a clip child, running its frame-1 scripts first.
@@ -229,6 +235,7 @@ void Clip::insert_span_child(std::size_t span_index, const DisplayPtr& c) {
         c->span_owner_ = this;
         c->span_index_ = span_index;
     }
+    return pos;
 }
 
 }  // namespace platform

@@ -104,7 +104,8 @@ private:
     bool go(int frame);
     void enter(int frame);
     void sync_children(int from, int to, bool from_valid);
-    void insert_span_child(std::size_t span_index, const DisplayPtr& child);
+    // Returns where the child went.
+    std::size_t insert_span_child(std::size_t span_index, const DisplayPtr& child, std::size_t scan_from = 0);
 
     int total_frames_ = 1;
     int current_ = 1;
