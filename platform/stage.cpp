@@ -38,13 +38,27 @@ bool inside_own(const DisplayObject& o, Point p) {
     return true;
 }
 
+// Whether a leaf draws at p, given in its parent's units. Most leaves are
+// passed over before the point is carried into them: one that draws nothing,
+// or a piece of a row that misses across.
+inline bool leaf_draws_at(const DisplayObject& c, Point p) {
+    const Rect& r = c.own_rect;
+    if (r.empty()) return false;
+    double qx = c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0;
+    if (!(qx >= r.x && qx < r.right())) return false;
+    double qy = c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0;
+    if (!(qy >= r.y && qy < r.bottom())) return false;
+    Point q{qx, qy};
+    return (!c.mask || c.mask->contains(q)) && inside_own(c, q);
+}
+
 // Whether anything visible inside o draws at p (input switches ignored).
 bool hit_any(const DisplayObject& o, Point p, const DisplayObject* skip) {
     if (o.mask && !o.mask->contains(p)) return false;
     for (auto it = o.children().rbegin(); it != o.children().rend(); ++it) {
-        const auto& c = *it;
-        if (!c->visible || c.get() == skip) continue;
-        if (hit_any(*c, to_child(*c, p), skip)) return true;
+        const DisplayObject& c = **it;
+        if (!c.visible || &c == skip) continue;
+        if (c.children().empty() ? leaf_draws_at(c, p) : hit_any(c, to_child(c, p), skip)) return true;
     }
     return inside_own(o, p);
 }
@@ -59,18 +73,8 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
         const DisplayObject& c = **it;
         if (!c.visible || &c == skip) continue;
         if (c.children().empty()) {
-            // Most objects are leaves: a leaf is its own target or none, and
-            // one that takes no input or draws nothing is passed over before
-            // the point is carried into it.
-            const Rect& r = c.own_rect;
-            if (!c.mouse_enabled || r.empty()) continue;
-            // Across first: a row of pieces mostly misses there.
-            double qx = c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0;
-            if (!(qx >= r.x && qx < r.right())) continue;
-            double qy = c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0;
-            if (!(qy >= r.y && qy < r.bottom())) continue;
-            Point q{qx, qy};
-            if ((!c.mask || c.mask->contains(q)) && inside_own(c, q)) return &c;
+            // Most objects are leaves: a leaf is its own target or none.
+            if (c.mouse_enabled && leaf_draws_at(c, p)) return &c;
             continue;
         }
         // A container that stands in for its children but takes no input
@@ -254,8 +258,8 @@ void Stage::pointer_down(Point p) {
     press(p, hit(p));
 }
 
-void Stage::press(Point p, const DisplayPtr& target) {
-    update_rollover(target, p);
+void Stage::press(Point p, const DisplayPtr& target, bool rolled) {
+    if (!rolled) update_rollover(target, p);
     press_target_ = target;
     dispatch_bubbling(EventType::press, target, p);
 }
@@ -278,7 +282,7 @@ DisplayPtr Stage::tap(Point p, const DisplayObject* only_on) {
     auto pressed = unchanged ? under : hit(p);
     const auto press_handlers = ListenerTable::handlers_run();
     const auto press_tree = tree_generation();
-    press(p, pressed);
+    press(p, pressed, unchanged);  // the move already rolled over what it found
     // Likewise the release lands on what was pressed when the press ran none.
     unchanged = press_handlers == ListenerTable::handlers_run() && press_tree == tree_generation() && !dragged_.lock();
     release(p, false, unchanged ? pressed : nullptr);

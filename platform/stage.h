@@ -60,7 +60,8 @@ public:
     void advance_clips();
 
 private:
-    void press(Point p, const DisplayPtr& target);
+    // `rolled`: the pointer's rollover already stands on `target`'s path.
+    void press(Point p, const DisplayPtr& target, bool rolled = false);
     // Pointer up; `under` is what is under p when the caller already knows.
     void release(Point p, bool touch_released, DisplayPtr under);
     void dispatch_bubbling(EventType type, const DisplayPtr& target, Point p);
