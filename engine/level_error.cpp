@@ -319,13 +319,8 @@ std::size_t DataNode::size() const {
 
 std::vector<DataNode> DataNode::list() const {
     std::vector<DataNode> out;
-    if (!present()) return out;
-    if (!is_list()) fail("expected a list, found " + describe_value());
-    auto v = value_.AsVector();
-    const std::uint8_t* place = place_of(v);
-    const std::size_t n = size();
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(DataNode(*this, v[i], place, i));
+    if (present() && is_list()) out.reserve(size());
+    each_item([&](DataNode item) { out.push_back(std::move(item)); });
     return out;
 }
 
@@ -393,14 +388,8 @@ bool DataNode::as_bool() const {
 
 std::vector<int> DataNode::as_ints() const {
     std::vector<int> out;
-    if (!present()) return out;
-    if (!is_list()) fail("expected a list, found " + describe_value());
-    // As list() then as_int() on each, without the list of nodes.
-    auto v = value_.AsVector();
-    const std::uint8_t* place = place_of(v);
-    const std::size_t n = size();
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(DataNode(*this, v[i], place, i).as_int());
+    if (present() && is_list()) out.reserve(size());
+    each_item([&](const DataNode& item) { out.push_back(item.as_int()); });
     return out;
 }
 

@@ -83,6 +83,18 @@ public:
         }
     }
 
+    // Calls f(item) for each entry of a list in order (a missing node: none),
+    // without building a list of nodes.
+    template <typename F>
+    void each_item(F&& f) const {
+        if (!present()) return;
+        if (!is_list()) fail("expected a list, found " + describe_value());
+        auto v = value_.AsVector();
+        const std::uint8_t* place = place_of(v);
+        const std::size_t n = size();
+        for (std::size_t i = 0; i < n; ++i) f(DataNode(*this, v[i], place, i));
+    }
+
     // Typed reads of this node; each fails with the place when the type is wrong.
     std::string as_string() const;
     int as_int() const;

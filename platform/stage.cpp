@@ -273,8 +273,7 @@ DisplayPtr Stage::tap(Point p, const DisplayObject* only_on) {
     follow_drag();
     const auto handlers = ListenerTable::handlers_run();
     const auto tree = tree_generation();
-    update_rollover(under, p);
-    dispatch_bubbling(EventType::pointer_move, under, p);
+    move_over(p, under);
     // When the move ran no handler, the press lands on what the move found.
     bool unchanged = handlers == ListenerTable::handlers_run() && tree == tree_generation() && !dragged_.lock();
     down_ = true;
@@ -328,9 +327,12 @@ void Stage::release(Point p, bool touch_released, DisplayPtr under) {
 void Stage::pointer_move(Point p) {
     pointer_ = p;
     follow_drag();
-    auto t = hit(p);
-    update_rollover(t, p);
-    dispatch_bubbling(EventType::pointer_move, t, p);
+    move_over(p, hit(p));
+}
+
+void Stage::move_over(Point p, const DisplayPtr& under) {
+    update_rollover(under, p);
+    dispatch_bubbling(EventType::pointer_move, under, p);
 }
 
 void Stage::pointer_leave() {

@@ -64,6 +64,8 @@ private:
     void press(Point p, const DisplayPtr& target, bool rolled = false);
     // Pointer up; `under` is what is under p when the caller already knows.
     void release(Point p, bool touch_released, DisplayPtr under);
+    // Rolls over and tells of the move onto `under`, found at p.
+    void move_over(Point p, const DisplayPtr& under);
     void dispatch_bubbling(EventType type, const DisplayPtr& target, Point p);
     void update_rollover(const DisplayPtr& now_under, Point p);
     void follow_drag();
