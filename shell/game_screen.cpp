@@ -82,29 +82,47 @@ void Main::errorHandler(const std::string& error) {
     goto_and_stop("level");
 }
 
-const Main::WatchRefs& Main::watch_refs() {
+Main::WatchRefs& Main::watch_refs() {
     auto tree = platform::DisplayObject::tree_generation();
     if (watch_.found && watch_.tree == tree) return watch_;
+    static const std::string hint_path = "optionbt.hint_mc", coins_path = "optionbt.mc.totmc",
+                             panel_path = "hintboxpanel", game_mc_name = "gameMc";
     auto root = movie_->root();
-    watch_.hint = find("optionbt.hint_mc");
-    watch_.coins = find("optionbt.mc.totmc");
-    watch_.panel = find("hintboxpanel");
-    watch_.game_mc = root ? root->child("gameMc") : nullptr;
+    watch_.hint.set(find(hint_path));
+    watch_.coins.set(find(coins_path));
+    watch_.panel.set(find(panel_path));
+    watch_.game_mc.set(root ? root->child(game_mc_name) : nullptr);
+    watch_.label_frame = 0;  // another level clip may stand there now
     watch_.tree = tree;
     watch_.found = true;
     return watch_;
 }
 
 // What hintcheckfun() would find, without its searches when nothing it looks
-// at moved since it last ran: the same tree, room, level page and picture.
+// at moved since it last ran: the same panel and picture clip, room, level
+// page and picture. A change elsewhere in the tree (the level's own rooms)
+// only costs a look at whether the panel still holds the same picture clip.
 bool Main::hint_for_room(const std::string& room) {
-    auto panel_obj = watch_.panel.lock();
-    auto panel = panel_obj ? panel_obj->as_clip() : nullptr;
-    auto ss_obj = hint_check_.ss.lock();
-    auto ss = ss_obj ? ss_obj->as_clip() : nullptr;
-    if (hint_check_.valid && panel && ss && hint_check_.tree == platform::DisplayObject::tree_generation() &&
-        hint_check_.room == room && !panel->playing() && panel->current_frame() == std::clamp(lev_, 1, kLevels) &&
-        !ss->playing() && ss->current_frame() == hint_check_.ss_frame) {
+    auto panel = watch_.panel.get_clip();
+    auto ss = hint_check_.ss.get_clip();
+    auto same_room = [&] {
+        if (hint_check_.room_read == watch_.room) return true;
+        if (hint_check_.room != room) return false;
+        hint_check_.room_read = watch_.room;
+        return true;
+    };
+    auto same_pictures = [&] {
+        auto tree = platform::DisplayObject::tree_generation();
+        if (hint_check_.tree == tree) return true;
+        static const std::string ss_name = "ss";
+        if (panel->child(ss_name).get() != hint_check_.ss.obj) return false;
+        hint_check_.tree = tree;
+        return true;
+    };
+    if (hint_check_.valid && panel && ss && panel == hint_check_.panel && !panel->playing() &&
+        panel->current_frame() == std::clamp(lev_, 1, kLevels) && !ss->playing() &&
+        ss->current_frame() == hint_check_.ss_frame && ss->total_frames() == hint_check_.ss_frames && same_room() &&
+        same_pictures()) {
         mycheckpanel = hint_check_.found ? 1 : 0;
         return hint_check_.found;
     }
@@ -115,9 +133,12 @@ bool Main::hint_for_room(const std::string& room) {
     if (auto c = now_ss ? now_ss->as_clip() : nullptr) {
         hint_check_.tree = platform::DisplayObject::tree_generation();
         hint_check_.valid = true;
+        hint_check_.room_read = watch_.room;
         hint_check_.room = room;
-        hint_check_.ss = now_ss;
+        hint_check_.panel = panel;
+        hint_check_.ss.set(now_ss);
         hint_check_.ss_frame = c->current_frame();
+        hint_check_.ss_frames = c->total_frames();
         hint_check_.found = found;
     }
     return found;
@@ -125,22 +146,29 @@ bool Main::hint_for_room(const std::string& room) {
 
 void Main::checkLastFrame() {
     if (!movie_ || !movie_shown_) return;
-    const WatchRefs& refs = watch_refs();
-    auto hint = refs.hint.lock();
-    auto child = refs.game_mc.lock();
-    auto main_clip = child ? child->as_clip() : nullptr;
+    WatchRefs& refs = watch_refs();
+    auto hint = refs.hint.get();
+    auto main_clip = refs.game_mc.get_clip();
     if (!main_clip) {
         if (hint) hint->visible = false;
         return;
     }
-    std::string label = main_clip->current_label();
-    bool found = hint_for_room(label);
+    // A level's labels are set when it is built: the label changes only with the frame.
+    if (refs.label_frame != main_clip->current_frame()) {
+        refs.label = main_clip->current_label();
+        refs.label_frame = main_clip->current_frame();
+        refs.game_over = refs.label == "gover";
+        refs.ended = refs.label == "end";
+        ++refs.room;
+    }
+    bool game_over = refs.game_over, ended = refs.ended;
+    bool found = hint_for_room(refs.label);
     if (hint) hint->visible = found;
-    if (auto t = refs.coins.lock()) t->visible = true;
+    if (auto t = refs.coins.get()) t->visible = true;
     // The game-over screen already counts: a player who plays again instead
     // of going on is recorded all the same.
-    if (label == "gover" && !completion_recorded_) record_completion();
-    if (label == "end") {
+    if (game_over && !completion_recorded_) record_completion();
+    if (ended) {
         unload_level();
         record_completion();
         goto_and_stop("level");

@@ -71,9 +71,12 @@ private:
 
     template <typename F>
     auto guard(F f) {
+        // Handlers run every frame and on every tap: the flag is read through
+        // the weak pointer's liveness (one thread) instead of a shared copy.
         std::weak_ptr<bool> alive = alive_;
-        return [alive, f](auto&&... args) {
-            if (auto a = alive.lock(); a && *a) f(std::forward<decltype(args)>(args)...);
+        const bool* on = alive_.get();
+        return [alive, on, f](auto&&... args) {
+            if (!alive.expired() && *on) f(std::forward<decltype(args)>(args)...);
         };
     }
     platform::DisplayPtr find(const std::string& path) const { return find_path(path); }
@@ -197,25 +200,49 @@ private:
 
     int hint_box_frame_ = 0;  // the hint the open hint box sells
 
-    // The game screen's watch runs every frame: what it looks at is found
-    // again only when the display tree changed since, and the hint pictures
-    // are worked out again only when the room or their frames changed.
+    // The game screen's watch runs every frame, so it takes no shared
+    // pointers there: what it looks at is found again only when the display
+    // tree changed since and read through a weak pointer's liveness; the
+    // room's label is read again only when the level's frame changed, and the
+    // hint picture is worked out again only when the room, the hint panel or
+    // its pictures changed.
+    struct Watched {
+        std::weak_ptr<platform::DisplayObject> owner;
+        platform::DisplayObject* obj = nullptr;
+        platform::Clip* clip = nullptr;  // obj as a clip, or null
+        void set(const platform::DisplayPtr& p) {
+            owner = p;
+            obj = p.get();
+            clip = obj ? obj->as_clip() : nullptr;
+        }
+        // One thread: an object whose weak pointer has not expired still lives.
+        bool alive() const { return !owner.expired(); }
+        platform::DisplayObject* get() const { return alive() ? obj : nullptr; }
+        platform::Clip* get_clip() const { return alive() ? clip : nullptr; }
+    };
     struct WatchRefs {
         std::uint64_t tree = 0;
         bool found = false;
-        std::weak_ptr<platform::DisplayObject> hint, coins, panel, game_mc;
+        Watched hint, coins, panel, game_mc;
+        int label_frame = 0;     // the level clip's frame `label` was read on
+        std::uint64_t room = 0;  // counts the labels read, so a room is compared by number
+        std::string label;
+        bool game_over = false, ended = false;  // `label` is "gover", "end"
     };
     struct HintCheck {
-        std::uint64_t tree = 0;
         bool valid = false;
+        std::uint64_t tree = 0;  // when `ss` was last seen to be the panel's picture clip
+        std::uint64_t room_read = 0;
         std::string room;
-        std::weak_ptr<platform::DisplayObject> ss;
+        platform::DisplayObject* panel = nullptr;
+        Watched ss;
         int ss_frame = 0;
+        int ss_frames = 0;
         bool found = false;
     };
     WatchRefs watch_;
     HintCheck hint_check_;
-    const WatchRefs& watch_refs();
+    WatchRefs& watch_refs();
     bool hint_for_room(const std::string& room);
     std::shared_ptr<platform::Interstitial> _interstitial;
     std::shared_ptr<platform::RewardedVideo> _rewardedVideoAd;

@@ -111,6 +111,25 @@ void read_int(const platform::KeyValueStore& s, const std::string& key, std::int
     out = *i;
 }
 
+// The per-level key names, built once: every save writes all of them.
+struct LevelKeys {
+    std::array<std::string, kLevels + 1> walkthrough, completed, open;
+    LevelKeys() {
+        for (int n = 1; n <= kLevels; ++n) {
+            auto i = static_cast<std::size_t>(n);
+            std::string num = std::to_string(n);
+            walkthrough[i] = "Walkthrough_" + num;
+            completed[i] = "levelCompletedPoints_" + num;
+            open[i] = "levelopen_" + num;
+        }
+    }
+};
+
+const LevelKeys& level_keys() {
+    static const LevelKeys keys;
+    return keys;
+}
+
 }  // namespace
 
 void Progress::read(const platform::KeyValueStore& s) {
@@ -142,12 +161,11 @@ void Progress::read(const platform::KeyValueStore& s) {
     lastFbInvite = s.get("lastFbInvite");
     lastTwShare = s.get("lastTwShare");
     lastcommanShare = s.get("lastcommanShare");
-    for (int n = 1; n <= kLevels; ++n) {
-        auto i = static_cast<std::size_t>(n);
-        std::string num = std::to_string(n);
-        read_bool(s, "Walkthrough_" + num, Walkthrough[i]);
-        read_bool(s, "levelCompletedPoints_" + num, levelCompletedPoints[i]);
-        read_bool(s, "levelopen_" + num, levelopen[i]);
+    const LevelKeys& keys = level_keys();
+    for (std::size_t i = 1; i <= kLevels; ++i) {
+        read_bool(s, keys.walkthrough[i], Walkthrough[i]);
+        read_bool(s, keys.completed[i], levelCompletedPoints[i]);
+        read_bool(s, keys.open[i], levelopen[i]);
     }
     read_bool(s, "isFacebookAvaiable", isFacebookAvaiable);
     read_bool(s, "isFacebookAvaiable1", isFacebookAvaiable1);
@@ -171,12 +189,11 @@ void Progress::write_progress(platform::KeyValueStore& s) const {
     stamp("lastFbInvite", lastFbInvite);
     stamp("lastTwShare", lastTwShare);
     stamp("lastcommanShare", lastcommanShare);
-    for (int n = 1; n <= kLevels; ++n) {
-        auto i = static_cast<std::size_t>(n);
-        std::string num = std::to_string(n);
-        s.set("Walkthrough_" + num, Walkthrough[i]);
-        s.set("levelCompletedPoints_" + num, levelCompletedPoints[i]);
-        s.set("levelopen_" + num, levelopen[i]);
+    const LevelKeys& keys = level_keys();
+    for (std::size_t i = 1; i <= kLevels; ++i) {
+        s.set(keys.walkthrough[i], Walkthrough[i]);
+        s.set(keys.completed[i], levelCompletedPoints[i]);
+        s.set(keys.open[i], levelopen[i]);
     }
     s.set("isFacebookAvaiable", isFacebookAvaiable);
     s.set("isFacebookAvaiable1", isFacebookAvaiable1);

@@ -83,6 +83,21 @@ bool exec(sqlite3* db, const char* sql, std::string& err, int* code = nullptr) {
     return true;
 }
 
+// Runs a statement without results, prepared once and kept in `st` for the
+// next saves; false with SQLite's message in `err`.
+bool run_kept(sqlite3* db, sqlite3_stmt*& st, const char* sql, std::string& err) {
+    if (!st && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        err = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        st = nullptr;
+        return false;
+    }
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    if (!ok) err = sqlite3_errmsg(db);
+    sqlite3_reset(st);
+    return ok;
+}
+
 using Verdict = SqliteStore::Verdict;
 
 // Only what says the file itself is broken counts as damage; a refusal of
@@ -155,6 +170,15 @@ Verdict read_rows(sqlite3* db, const std::filesystem::path& file, SqliteStore::R
     return Verdict::ok;
 }
 
+Verdict create_table(sqlite3* db, std::string& why) {
+    int code = SQLITE_OK;
+    // Without a rowid: one tree keyed by `key` instead of a table and an index beside it.
+    if (exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;", why,
+             &code))
+        return Verdict::ok;
+    return verdict_of(code);
+}
+
 // The table must be the one the store writes: a table keyed by `key`, so
 // that a save replaces a value instead of adding a second row for it.
 Verdict check_schema(sqlite3* db, std::string& why) {
@@ -164,14 +188,7 @@ Verdict check_schema(sqlite3* db, std::string& why) {
         return verdict_of(sqlite3_extended_errcode(db));
     }
     int rc = sqlite3_step(master.get());
-    if (rc == SQLITE_DONE) {
-        int code = SQLITE_OK;
-        // Without a rowid: one tree keyed by `key` instead of a table and an index beside it.
-        if (exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;", why,
-                 &code))
-            return Verdict::ok;
-        return verdict_of(code);
-    }
+    if (rc == SQLITE_DONE) return create_table(db, why);
     if (rc != SQLITE_ROW) {
         why = sqlite3_errmsg(db);
         return verdict_of(sqlite3_extended_errcode(db));
@@ -328,9 +345,10 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
         v = verdict_of(code);
     }
     if (v == Verdict::ok && !exec(db_, "PRAGMA synchronous=FULL;", why, &code)) v = verdict_of(code);
-    if (v == Verdict::ok) v = check_schema(db_, why);
+    // A file made by this open holds no table yet, and no rows once it has one.
+    if (v == Verdict::ok) v = made_now ? create_table(db_, why) : check_schema(db_, why);
     // Rows first, so that a damaged file still gives what it holds.
-    if (v == Verdict::ok || v == Verdict::damaged) {
+    if (!made_now && (v == Verdict::ok || v == Verdict::damaged)) {
         std::string unread;
         Verdict r = read_rows(db_, file_, rows, unread);
         if (v == Verdict::ok && r != Verdict::ok) {
@@ -450,8 +468,10 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::close() {
-    sqlite3_finalize(insert_);
-    insert_ = nullptr;
+    for (sqlite3_stmt** st : {&insert_, &begin_, &commit_, &rollback_}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -547,7 +567,7 @@ bool SqliteStore::flush() {
         return true;
     }
     std::string err;
-    if (!exec(db_, "BEGIN IMMEDIATE;", err)) {
+    if (!run_kept(db_, begin_, "BEGIN IMMEDIATE;", err)) {
         write_failed("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
         return false;
     }
@@ -589,10 +609,10 @@ bool SqliteStore::flush() {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     }
-    if (ok && !exec(db_, "COMMIT;", err)) ok = false;
+    if (ok && !run_kept(db_, commit_, "COMMIT;", err)) ok = false;
     if (!ok) {
         std::string ignored;
-        exec(db_, "ROLLBACK;", ignored);
+        run_kept(db_, rollback_, "ROLLBACK;", ignored);
         write_failed("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
         return false;
     }

@@ -77,7 +77,11 @@ private:
     void write_failed(const std::string& line);
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;  // prepared at the first save, kept while the file is open
+    // Prepared at the first save, kept while the file is open.
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     int lock_fd_ = -1;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;

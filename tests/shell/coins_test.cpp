@@ -277,6 +277,20 @@ TEST_F(Hints, EachFrameTheWatchPutsTheHintPicturesAndButtonBackOnTheRoom) {
     r.clip("hintboxpanel")->goto_and_stop(2);  // another level's page
     r.frame();
     EXPECT_EQ(r.clip("hintboxpanel")->current_frame(), 1);
+    // A new picture clip in the old one's place is the one put on the room,
+    // even while the old one lives on outside the panel.
+    auto panel = r.find("hintboxpanel");
+    auto old = r.clip("hintboxpanel.ss");  // the page's own, built again with the page
+    ASSERT_EQ(old->current_label(), "p2");
+    auto fresh = std::make_shared<platform::Clip>("ss", old->total_frames());
+    for (const auto& [frame, label] : old->labels()) fresh->set_label(frame, label);
+    fresh->stop();
+    auto kept = panel->child("ss");  // still alive elsewhere
+    panel->remove_child(kept);
+    panel->add_child(fresh);
+    r.frame();
+    EXPECT_EQ(fresh->current_label(), "p2");
+    EXPECT_TRUE(r.find("optionbt.hint_mc")->visible);
 }
 
 TEST_F(Hints, TenCoinsBuyTheRoomsHintOnceAndItIsFreeAfterwards) {
