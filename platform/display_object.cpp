@@ -84,7 +84,7 @@ const std::shared_ptr<DisplayObject>* DisplayObject::find_child(std::string_view
     return nullptr;
 }
 
-std::shared_ptr<DisplayObject> DisplayObject::child(const std::string& n) const {
+std::shared_ptr<DisplayObject> DisplayObject::child(std::string_view n) const {
     const auto* c = find_child(n);
     return c ? *c : nullptr;
 }
@@ -140,7 +140,7 @@ void DisplayObject::reparent(const std::shared_ptr<DisplayObject>& new_parent, b
     new_parent->add_child(keep);
 }
 
-std::shared_ptr<DisplayObject> DisplayObject::find_path(const std::string& dotted) const {
+std::shared_ptr<DisplayObject> DisplayObject::find_path(std::string_view dotted) const {
     // Walked without copying the parts; only the object found is shared.
     const DisplayObject* at = this;
     std::string_view rest = dotted;

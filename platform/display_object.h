@@ -83,7 +83,7 @@ public:
     bool remove_child(const std::shared_ptr<DisplayObject>& child);
     void remove_from_parent();
     void remove_all_children();
-    std::shared_ptr<DisplayObject> child(const std::string& child_name) const;  // first with that name
+    std::shared_ptr<DisplayObject> child(std::string_view child_name) const;  // first with that name
     std::shared_ptr<DisplayObject> child_at(std::size_t index) const;
     std::optional<std::size_t> child_index(const DisplayObject* child) const;
     void set_child_index(const std::shared_ptr<DisplayObject>& child, std::size_t index);
@@ -92,7 +92,7 @@ public:
     // is set, its position is converted so it stays where it was on screen.
     void reparent(const std::shared_ptr<DisplayObject>& new_parent, bool keep_screen_position);
     // Dotted path of instance names ("door1.b3") from this object.
-    std::shared_ptr<DisplayObject> find_path(const std::string& dotted) const;
+    std::shared_ptr<DisplayObject> find_path(std::string_view dotted) const;
 
     DisplayObject* root();
     Stage* stage();  // null when not on the display

@@ -111,20 +111,23 @@ void ScriptPlayer::add_passive_command(const std::string& verb, Command fn) {
 void ScriptPlayer::add_expectation(const std::string& what, Command fn) { expectations_[what] = std::move(fn); }
 
 std::vector<std::string> ScriptPlayer::split(const std::string& line) {
+    // The blanks of the C locale, tested inline: a script line is split per command.
+    auto blank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
     std::vector<std::string> out;
+    out.reserve(4);  // a verb and a few arguments
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && blank(line[i])) ++i;
         if (i >= line.size()) break;
         if (line[i] == '"') {
             std::size_t end = line.find('"', i + 1);
             if (end == std::string::npos) end = line.size();
-            out.push_back(line.substr(i + 1, end - i - 1));
+            out.emplace_back(line, i + 1, end - i - 1);
             i = end + 1;
         } else {
             std::size_t end = i;
-            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-            out.push_back(line.substr(i, end - i));
+            while (end < line.size() && !blank(line[end])) ++end;
+            out.emplace_back(line, i, end - i);
             i = end;
         }
     }
@@ -160,22 +163,25 @@ std::optional<ScriptFailure> ScriptPlayer::run_file(const std::string& path) {
 std::string ScriptPlayer::run_line(const std::string& line) {
     auto words = split(line);
     if (words.empty()) return "";
-    return run_tokens(words);
+    return run_tokens(std::move(words));
 }
 
-std::string ScriptPlayer::run_tokens(const std::vector<std::string>& words) {
-    const std::string& verb = words[0];
+std::string ScriptPlayer::run_tokens(std::vector<std::string>&& words) {
+    // The words after the verb are handed on as the arguments, without a copy.
+    const std::string verb = std::move(words[0]);
     if (verb == "expect") {
         if (words.size() < 2) return "expect what?";
         auto it = expectations_.find(words[1]);
         if (it == expectations_.end()) return "unknown expectation '" + words[1] + "'";
-        return it->second(*this, std::vector<std::string>(words.begin() + 2, words.end()));
+        words.erase(words.begin(), words.begin() + 2);
+        return it->second(*this, words);
     }
     auto it = commands_.find(verb);
     if (it == commands_.end()) return "unknown command '" + verb + "'";
-    if (passive_.count(verb)) return it->second(*this, std::vector<std::string>(words.begin() + 1, words.end()));
+    words.erase(words.begin());
+    if (passive_.count(verb)) return it->second(*this, words);
     std::size_t before = world_.sound ? world_.sound->log().size() : 0;
-    std::string err = it->second(*this, std::vector<std::string>(words.begin() + 1, words.end()));
+    std::string err = it->second(*this, words);
     sound_mark_ = before;
     sound_mark_end_ = world_.sound ? world_.sound->log().size() : 0;
     return err;
@@ -191,15 +197,17 @@ std::vector<std::string> ScriptPlayer::sounds_of_last_command() const {
 
 DisplayPtr ScriptPlayer::resolve(const std::string& path) const {
     if (path.empty()) return nullptr;
-    std::string first = path.substr(0, path.find('.'));
+    const std::size_t dot = path.find('.');
+    const std::string_view first = std::string_view(path).substr(0, dot);
     if (world_.level_main) {
         if (auto m = world_.level_main()) {
-            if (m->child(first)) return m->find_path(path);
+            // The first name is looked up once; the rest of the path from there.
+            if (auto c = m->child(first)) return dot == std::string::npos ? c : c->find_path(std::string_view(path).substr(dot + 1));
         }
     }
     if (world_.app_root) {
         if (auto r = world_.app_root()) {
-            if (r->name == first && path.find('.') == std::string::npos) return r;
+            if (r->name == first && dot == std::string::npos) return r;
             return r->find_path(path);
         }
     }
@@ -209,23 +217,28 @@ DisplayPtr ScriptPlayer::resolve(const std::string& path) const {
 void ScriptPlayer::wait_ms(std::int64_t ms) { world_.scheduler->advance(ms); }
 
 std::string ScriptPlayer::wait_tappable(const std::string& path, DisplayPtr& out) {
-    return wait_until(
-        [&]() -> std::string {
-            out = resolve(path);
-            if (!out) return "not found";
-            if (auto why = why_not_seen(*out, *world_.stage); !why.empty()) return why;
-            if (!out->takes_input()) return "takes no input";
-            if (!world_.input_on()) return "input is switched off";
-            return "";
-        },
-        path + " never became tappable");
+    const auto ready = [&]() -> std::string {
+        out = resolve(path);
+        if (!out) return "not found";
+        if (auto why = why_not_seen(*out, *world_.stage); !why.empty()) return why;
+        if (!out->takes_input()) return "takes no input";
+        if (!world_.input_on()) return "input is switched off";
+        return "";
+    };
+    // Mostly ready at once: the message is only made when the wait runs out.
+    return wait_for(ready, [&] { return path + " never became tappable"; });
 }
 
 std::string ScriptPlayer::wait_until(const std::function<std::string()>& ready, const std::string& what) {
+    return wait_for(ready, [&] { return what; });
+}
+
+template <class Ready, class What>
+std::string ScriptPlayer::wait_for(const Ready& ready, const What& what) {
     for (std::int64_t waited = 0;; waited += world_.scheduler->advance_frame()) {
         std::string why = ready();
         if (why.empty()) return "";
-        if (waited >= kFindTimeoutMs) return what + " in 10 s of game time (" + why + ")";
+        if (waited >= kFindTimeoutMs) return what() + " in 10 s of game time (" + why + ")";
     }
 }
 

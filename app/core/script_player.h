@@ -86,7 +86,9 @@ public:
     static std::vector<std::string> split(const std::string& line);
 
 private:
-    std::string run_tokens(const std::vector<std::string>& words);
+    std::string run_tokens(std::vector<std::string>&& words);
+    template <class Ready, class What>
+    std::string wait_for(const Ready& ready, const What& what);
     void register_builtins();
 
     PlayWorld world_;

@@ -39,6 +39,7 @@
 // share a cell, that is solved already, that leaves some value with more
 // pieces than nodes, or from which no moves lead to the solution.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -86,6 +87,12 @@ struct PegState {
     std::vector<int> lit;       // lit cells in lighting order
     int temp = 0;               // selected piece
     bool moved = false;         // a tweened move is under way
+    // Pieces and cells as last found on the board, good while the display tree
+    // stands unchanged (a press looks several up among a board's many children).
+    std::uint64_t found_in = 0;
+    const platform::DisplayObject* found_on = nullptr;
+    std::vector<platform::DisplayObject*> pieces_found;  // per piece; null: not looked up yet
+    std::vector<platform::DisplayObject*> cells_found;   // per cell
 };
 
 std::string piece(int k) { return "b" + std::to_string(k); }
@@ -255,9 +262,31 @@ private:
         return hold ? hold->as_clip() : nullptr;
     }
 
+    // The board's children as clip.child() finds them by name. While no object
+    // anywhere gained or lost a child, the ones found before still are.
+    static void keep_found(platform::Clip& clip, PegState& s) {
+        if (s.found_in == platform::DisplayObject::tree_generation() && s.found_on == &clip) return;
+        s.found_in = platform::DisplayObject::tree_generation();
+        s.found_on = &clip;
+        s.pieces_found.assign(s.pos.size(), nullptr);
+        s.cells_found.assign(s.occupant.size(), nullptr);
+    }
+    static platform::DisplayObject* piece_of(platform::Clip& clip, PegState& s, int k) {
+        keep_found(clip, s);
+        auto& slot = s.pieces_found[static_cast<std::size_t>(k)];
+        if (!slot) slot = clip.child(piece(k)).get();
+        return slot;
+    }
+    platform::DisplayObject* cell_of(platform::Clip& clip, PegState& s, int c) const {
+        keep_found(clip, s);
+        auto& slot = s.cells_found[static_cast<std::size_t>(c)];
+        if (!slot) slot = clip.child(d_->cells[c]).get();
+        return slot;
+    }
+
     void clear_lit(platform::Clip& clip, PegState& s) const {
         for (int c : s.lit)
-            if (auto cell = clip.child(d_->cells[c])) {
+            if (auto* cell = cell_of(clip, s, c)) {
                 cell->filters.clear();
                 if (d_->lit_input_only) cell->mouse_enabled = false;
             }
@@ -276,7 +305,7 @@ private:
         if (from == 0) return;
         for (int n : d_->neighbours[from]) {
             if (s->occupant[n] != 0) continue;
-            auto cell = clip->child(d_->cells[n]);
+            auto* cell = cell_of(*clip, *s, n);
             if (!cell) continue;
             cell->filters = {d_->glow};
             if (d_->lit_input_only) cell->mouse_enabled = true;
@@ -292,9 +321,10 @@ private:
         platform::Clip* clip = alive(weak, hold);
         if (!clip) return;
         const int k = s->temp;
-        auto p = clip->child(piece(k));
-        auto cell = clip->child(d_->cells[c]);
-        if (!p || !cell) return;
+        auto* piece_obj = piece_of(*clip, *s, k);
+        auto* cell = cell_of(*clip, *s, c);
+        if (!piece_obj || !cell) return;
+        auto p = piece_obj->self();
         s->occupant[s->pos[k]] = 0;
         s->pos[k] = c;
         s->occupant[c] = k;

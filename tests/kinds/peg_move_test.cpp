@@ -1,6 +1,7 @@
 // Peg moves: only lit free neighbours take a piece, the board solves only
 // while its gate holds, grid and graph boards, and the start layout checked
 // when the level loads.
+#include <memory>
 #include <string>
 
 #include "../engine/harness.h"
@@ -161,6 +162,26 @@ TEST(PegMove, GridSolvesOnlyWhileItsGateHolds) {
     h.tap("mv1");
     EXPECT_EQ(h.find("pegs")->as_clip()->current_label(), "end");
     EXPECT_FALSE(h.shown("pegs.piece3"));
+}
+
+TEST(PegMove, AMoveTakesThePieceTheBoardNowHoldsByThatName) {
+    Host h;
+    ASSERT_EQ(h.load_text(grid_level("")), "");
+    h.start_play();
+    h.tap("mv1");
+    move(h, "b1", "m12");
+    auto old_b1 = at(h, "b1");
+    // A second b1 put in front of the first in the board's list: name look-ups
+    // find it from now on, while the first one still takes the tap.
+    auto new_b1 = std::make_shared<platform::DisplayObject>("b1");
+    h.find("pegs")->add_child_at(new_b1, 0);
+    h.tap_at(old_b1->stage_bounds().centre());
+    ASSERT_TRUE(lit(h, "m22"));
+    h.tap("pegs.m22");
+    h.wait(320);
+    EXPECT_EQ(new_b1->x, at(h, "m22")->x);
+    EXPECT_EQ(new_b1->y, at(h, "m22")->y);
+    EXPECT_EQ(old_b1->x, at(h, "m12")->x);
 }
 
 TEST(PegMove, ReentryBeforeTheSolvePutsThePiecesBack) {
