@@ -203,8 +203,17 @@ std::string Main::screen() const {
 
 platform::DisplayPtr Main::level_main() const {
     if (!movie_ || !movie_shown_) return nullptr;
-    auto root = movie_->root();
-    return root ? root->child("gameMc") : nullptr;
+    // Asked before every scripted command: looked up again only when the
+    // tree changed or another movie is shown.
+    auto tree = platform::DisplayObject::tree_generation();
+    if (level_main_.tree != tree || level_main_.movie != movie_.get()) {
+        static const std::string name = "gameMc";
+        auto root = movie_->root();
+        level_main_.obj = root ? root->child(name) : nullptr;
+        level_main_.tree = tree;
+        level_main_.movie = movie_.get();
+    }
+    return level_main_.obj.lock();
 }
 
 // --- start-up ---

@@ -240,6 +240,12 @@ private:
         int ss_frames = 0;
         bool found = false;
     };
+    struct LevelMainRef {
+        std::uint64_t tree = 0;
+        const LoadedLevel* movie = nullptr;
+        std::weak_ptr<platform::DisplayObject> obj;
+    };
+    mutable LevelMainRef level_main_;
     WatchRefs watch_;
     HintCheck hint_check_;
     WatchRefs& watch_refs();

@@ -238,7 +238,8 @@ Verdict check_integrity(sqlite3* db, std::string& why) {
 
 sqlite3* open_db(const std::filesystem::path& file, int flags, int& code) {
     sqlite3* db = nullptr;
-    code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    // Only the game's own thread uses a store: its connection needs no locking of its own.
+    code = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         code = db ? sqlite3_extended_errcode(db) : code;
         sqlite3_close(db);
@@ -579,6 +580,7 @@ bool SqliteStore::flush() {
     bool ok = insert_ != nullptr;
     if (!ok) err = sqlite3_errmsg(db_);
     int row = 0;
+    if (ok) sqlite3_reset(insert_);
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
         ++row;
         if (row == fail_at) {
@@ -588,7 +590,6 @@ bool SqliteStore::flush() {
         }
         const auto& [key, v] = *it;
         sqlite3_stmt* st = insert_;
-        sqlite3_reset(st);
         sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, kind_of(v), -1, SQLITE_STATIC);
         std::string ints;
@@ -605,10 +606,10 @@ bool SqliteStore::flush() {
             err = sqlite3_errmsg(db_);
             ok = false;
         }
-        // Unbound before the texts it points at go.
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
     }
+    // Unbound before the texts it points at go.
+    if (insert_) sqlite3_clear_bindings(insert_);
     if (ok && !run_kept(db_, commit_, "COMMIT;", err)) ok = false;
     if (!ok) {
         std::string ignored;

@@ -37,7 +37,7 @@ public:
     std::string start(const std::filesystem::path& folder);
     void stop();
 
-    std::shared_ptr<shell::Main> main() const { return main_; }
+    const std::shared_ptr<shell::Main>& main() const { return main_; }
     platform::ScriptedServices& services() { return *services_; }
     shell::SqliteStore* store() const { return store_.get(); }
     const std::filesystem::path& folder() const { return folder_; }
