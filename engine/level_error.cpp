@@ -81,6 +81,10 @@ bool plain_hex(std::string_view s, long long& out) {
 bool parse_int(std::string_view s, long long& out) {
     if (s.empty()) return false;
     if (plain_int(s, out) || plain_hex(s, out)) return true;
+    // What the full read below could take whole is made of these; anything
+    // else ("0.5", a name) fails without the copy and the throw.
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && !std::strchr("xX#+- \t\n\v\f\r", c)) return false;
     try {
         std::size_t used = 0;
         int base = 10;
@@ -149,15 +153,31 @@ void DataNode::read(flexbuffers::Reference node) {
     defined_ = true;
     switch (node.GetType()) {
         case flexbuffers::FBT_UINT:
-        case flexbuffers::FBT_INT:
             kind_ = Kind::null;
             line_ = stored_line(node);
             break;
+        case flexbuffers::FBT_INT: {
+            kind_ = Kind::scalar;
+            const std::int64_t raw = node.AsInt64();
+            line_ = static_cast<int>(raw & ((std::int64_t{1} << kNumberLineBits) - 1));
+            number_ = raw >> kNumberValueShift;
+            number_form_ = raw & kNumberColour ? Number::colour : Number::whole;
+            // A colour is six digits whatever a damaged tree holds, so its
+            // value and its text agree.
+            if (number_form_ == Number::colour) number_ &= 0xFFFFFF;
+            break;
+        }
         case flexbuffers::FBT_BLOB: {
             kind_ = Kind::scalar;
             auto b = node.AsBlob();
             const std::uint8_t* p = b.data();
-            line_ = b.size() >= 4 ? static_cast<int>((p[0] | p[1] << 8 | p[2] << 16 | (p[3] & 0x7F) << 24)) : 0;
+            if (b.size() >= 4) {
+                line_ = static_cast<int>((p[0] | p[1] << 8 | p[2] << 16 | (p[3] & 0x7F) << 24));
+                text_ = reinterpret_cast<const char*>(p) + 4;
+                text_size_ = static_cast<std::uint32_t>(b.size() - 4);
+            } else {
+                line_ = 0;
+            }
             break;
         }
         case flexbuffers::FBT_VECTOR: {
@@ -172,7 +192,8 @@ void DataNode::read(flexbuffers::Reference node) {
             // first; a tree built otherwise falls back to the look-up.
             auto map = node.AsMap();
             auto keys = map.Keys();
-            auto m = keys.size() && std::strcmp(keys[0].AsKey(), kMetaKey) == 0 ? map.Values()[0] : map[kMetaKey];
+            const char* first = keys.size() ? keys[0].AsKey() : "";
+            auto m = first[0] == kMetaKey[0] && first[1] == '\0' ? map.Values()[0] : map[kMetaKey];
             meta_ = m.GetType() == flexbuffers::FBT_VECTOR_UINT ? m.AsTypedVector()
                                                                  : flexbuffers::TypedVector::EmptyTypedVector();
             line_ = meta_.size() ? stored_line(meta_[0]) : 0;
@@ -263,20 +284,45 @@ const std::string& DataNode::file() const {
     return doc_ ? doc_->file : unnamed;
 }
 
-std::string_view DataNode::scalar() const {
+std::string_view DataNode::scalar(char (&buf)[24]) const {
     if (!is_scalar()) return {};
-    auto b = value_.AsBlob();
-    if (b.size() < 4) return {};
-    return {reinterpret_cast<const char*>(b.data()) + 4, b.size() - 4};
+    if (number_form_ == Number::whole) {
+        auto r = std::to_chars(buf, buf + sizeof buf, number_);
+        return {buf, static_cast<std::size_t>(r.ptr - buf)};
+    }
+    if (number_form_ == Number::colour) {
+        static constexpr char digits[] = "0123456789abcdef";
+        buf[0] = '0';
+        buf[1] = 'x';
+        for (int i = 0; i < 6; ++i) buf[2 + i] = digits[(number_ >> (4 * (5 - i))) & 0xF];
+        return {buf, 8};
+    }
+    return {text_, text_size_};
 }
 
 std::string DataNode::describe_value() const {
     if (!present()) return "nothing";
     if (is_map()) return "a mapping";
     if (is_list()) return "a list";
-    if (is_scalar()) return "'" + std::string(scalar()) + "'";
+    char buf[24];
+    if (is_scalar()) return "'" + std::string(scalar(buf)) + "'";
     return "something that is not a text, list or mapping";
 }
+
+namespace {
+
+// A stored key (NUL-terminated) against `key`, as strcmp orders them; keys
+// are short, so in place rather than a length scan and a compare.
+int compare_key(const char* k, std::string_view key) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto a = static_cast<unsigned char>(k[i]), b = static_cast<unsigned char>(key[i]);
+        if (a == 0) return -1;  // the stored key ends first
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return k[key.size()] == '\0' ? 0 : 1;
+}
+
+}  // namespace
 
 bool DataNode::has(std::string_view key) const { return (*this)[key].present(); }
 
@@ -288,10 +334,7 @@ DataNode DataNode::operator[](std::string_view key) const {
     std::size_t lo = 0, hi = keys.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        const char* k = keys[mid].AsKey();
-        std::size_t n = std::strlen(k);
-        int c = std::memcmp(k, key.data(), std::min(n, key.size()));
-        if (c == 0) c = n < key.size() ? -1 : (n > key.size() ? 1 : 0);
+        const int c = compare_key(keys[mid].AsKey(), key);
         if (c == 0) {
             auto values = m.Values();
             return DataNode(*this, values[mid], place_of(values), mid);
@@ -340,16 +383,21 @@ std::vector<std::string> DataNode::keys() const {
 std::string DataNode::as_string() const {
     if (!present()) fail("missing text");
     if (!is_scalar()) fail("expected a text, found " + describe_value());
-    return std::string(scalar());
+    char buf[24];
+    return std::string(scalar(buf));
 }
 
 namespace {
 
+int in_range(long long v, const DataNode& where) {
+    if (v < -2147483647LL || v > 2147483647LL) where.fail("number out of range");
+    return static_cast<int>(v);
+}
+
 int whole_number_of(std::string_view text, const DataNode& where) {
     long long v = 0;
     if (!parse_int(text, v)) where.fail("expected a whole number, found '" + std::string(text) + "'");
-    if (v < -2147483647LL || v > 2147483647LL) where.fail("number out of range");
-    return static_cast<int>(v);
+    return in_range(v, where);
 }
 
 }  // namespace
@@ -359,17 +407,22 @@ int whole_number(const std::string& text, const DataNode& where) { return whole_
 int DataNode::as_int() const {
     if (!present()) fail("missing whole number");
     if (!is_scalar()) fail("expected a whole number, found " + describe_value());
-    return whole_number_of(scalar(), *this);
+    if (number_form_ != Number::no) return in_range(number_, *this);
+    char buf[24];
+    return whole_number_of(scalar(buf), *this);
 }
 
 double DataNode::as_number() const {
     if (!present()) fail("missing number");
     if (!is_scalar()) fail("expected a number, found " + describe_value());
+    if (number_form_ != Number::no) return static_cast<double>(number_);
+    char buf[24];
+    const std::string_view text = scalar(buf);
     long long iv = 0;
-    if (parse_int(scalar(), iv)) return static_cast<double>(iv);
+    if (parse_int(text, iv)) return static_cast<double>(iv);
     double d = 0;
-    if (plain_fraction(scalar(), d)) return d;
-    std::string s(scalar());
+    if (plain_fraction(text, d)) return d;
+    std::string s(text);
     try {
         std::size_t used = 0;
         double d = std::stod(s, &used);
@@ -382,7 +435,8 @@ double DataNode::as_number() const {
 bool DataNode::as_bool() const {
     if (!present()) fail("missing true or false");
     bool b = false;
-    if (!is_scalar() || !decode_bool(scalar(), b)) fail("expected true or false, found " + describe_value());
+    char buf[24];
+    if (!is_scalar() || !decode_bool(scalar(buf), b)) fail("expected true or false, found " + describe_value());
     return b;
 }
 
@@ -396,8 +450,10 @@ std::vector<int> DataNode::as_ints() const {
 std::vector<std::string> DataNode::as_strings() const {
     std::vector<std::string> out;
     if (!present()) return out;
-    if (is_scalar()) return {std::string(scalar())};
-    for (auto& e : list()) out.push_back(e.as_string());
+    char buf[24];
+    if (is_scalar()) return {std::string(scalar(buf))};
+    if (is_list()) out.reserve(size());
+    each_item([&](const DataNode& e) { out.push_back(e.as_string()); });
     return out;
 }
 

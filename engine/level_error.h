@@ -39,9 +39,18 @@ struct DataDoc {
 // In the tree a null is its line (an unsigned number), a scalar a blob of its
 // line (4 bytes) and text, a list a vector of its items then its line, a
 // mapping a map whose key "\x01" holds [line, order...]: the sorted map's
-// indices of its keys in file order.
+// indices of its keys in file order. A scalar written as a plain whole number
+// ("12", "-3", "0": the text the number prints as) or a colour ("0x" and six
+// lower-case hex digits) is a signed number holding its value, a bit for the
+// colour spelling and its line (value << 21 | colour << 20 | line), so it
+// reads without parsing and still gives back its text.
 class DataNode {
 public:
+    // The layout of a scalar stored as a number (above).
+    static constexpr int kNumberLineBits = 20;
+    static constexpr std::int64_t kNumberColour = std::int64_t{1} << kNumberLineBits;
+    static constexpr int kNumberValueShift = kNumberLineBits + 1;
+
     DataNode() = default;
     // The root node of a checked document.
     explicit DataNode(std::shared_ptr<const DataDoc> doc);
@@ -128,7 +137,8 @@ private:
     DataNode(const DataNode& parent, flexbuffers::Reference node, const std::uint8_t* container, std::size_t slot);
     void read(flexbuffers::Reference node);
     DataNode absent(std::string_view step) const;  // step: "key" or "[i]"
-    std::string_view scalar() const;  // a scalar's text (empty for others)
+    // A scalar's text (empty for others); a whole number is printed into `buf`.
+    std::string_view scalar(char (&buf)[24]) const;
     std::string describe_value() const;
     static const std::uint8_t* place_of(const flexbuffers::Vector& v);
 
@@ -145,6 +155,12 @@ private:
     int line_ = 0;
     Kind kind_ = Kind::null;
     bool defined_ = false;
+    enum class Number : std::uint8_t { no, whole, colour };
+    Number number_form_ = Number::no;  // a scalar stored as a number
+    std::int64_t number_ = 0;          // its value
+    // A scalar stored as text: the text (after the line) in the tree.
+    const char* text_ = nullptr;
+    std::uint32_t text_size_ = 0;
     int fallback_line_ = 0;
     std::string missing_;  // an absent node: the path from there ("look.shape", "[3]")
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "engine/data_file.h"
 #include "engine/kind.h"
@@ -35,22 +38,43 @@ std::uint32_t read_colour(const DataNode& n) {
     return static_cast<std::uint32_t>(v);
 }
 
+// Whether a key is the field `name` (a fixed-size compare, no library call).
+template <std::size_t N>
+bool is(std::string_view k, const char (&name)[N]) {
+    return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
+}
+
 Look read_look(const DataNode& n, Look base) {
     n.each([&](std::string_view k, const DataNode& v) {
-        if (k == "shape") {
-            platform::Shape s;
-            if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
-            base.shape = s;
-        } else if (k == "fill") base.fill = read_colour(v);
-        else if (k == "line") base.line = read_colour(v);
-        else if (k == "line_width") base.line_width = v.as_number();
-        else if (k == "caption") base.caption = v.as_string();
-        else if (k == "caption_size") base.caption_size = v.as_number();
-        else if (k == "caption_colour") base.caption_colour = read_colour(v);
-        else if (k == "family") base.family = v.as_string();
-        else if (k == "glyph") base.glyph = v.as_string();
-        else if (k == "symbol") base.symbol = v.as_string();
-        else v.fail("unknown field '" + std::string(k) + "'");
+        // Sorted out by the first letter: a look is read for every clip.
+        switch (k.empty() ? '\0' : k[0]) {
+            case 's':
+                if (is(k, "shape")) {
+                    platform::Shape s;
+                    if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
+                    base.shape = s;
+                    return;
+                }
+                if (is(k, "symbol")) return void(base.symbol = v.as_string());
+                break;
+            case 'f':
+                if (is(k, "fill")) return void(base.fill = read_colour(v));
+                if (is(k, "family")) return void(base.family = v.as_string());
+                break;
+            case 'l':
+                if (is(k, "line")) return void(base.line = read_colour(v));
+                if (is(k, "line_width")) return void(base.line_width = v.as_number());
+                break;
+            case 'c':
+                if (is(k, "caption")) return void(base.caption = v.as_string());
+                if (is(k, "caption_size")) return void(base.caption_size = v.as_number());
+                if (is(k, "caption_colour")) return void(base.caption_colour = read_colour(v));
+                break;
+            case 'g':
+                if (is(k, "glyph")) return void(base.glyph = v.as_string());
+                break;
+        }
+        v.fail("unknown field '" + std::string(k) + "'");
     });
     return base;
 }
@@ -60,7 +84,10 @@ platform::Rect read_rect(const DataNode& n) {
         n.list();  // refuses what is not a list at all
         n.fail("expected [x, y, w, h]");
     }
-    platform::Rect r{n.at(0).as_number(), n.at(1).as_number(), n.at(2).as_number(), n.at(3).as_number()};
+    double v[4];
+    std::size_t i = 0;
+    n.each_item([&](const DataNode& item) { v[i++] = item.as_number(); });
+    platform::Rect r{v[0], v[1], v[2], v[3]};
     if (r.w < 0 || r.h < 0) n.fail("width and height must not be negative");
     return r;
 }
@@ -79,6 +106,52 @@ const ClipTemplate* find_in(const std::vector<std::shared_ptr<ClipTemplate>>& cl
     return nullptr;
 }
 
+// A clip node's fields, in the order of Loader::read_node's table; "name" and
+// "on" are read apart (kNameOrOn), anything else is unknown (-1). Sorted out
+// by length first: every clip of a level passes here.
+enum Field { kind_f, at_f, look_f, looks_f, glyphs_f, frames_f, labels_f, alpha_f, visible_f, hand_f, input_f,
+             plays_f, text_f, font_size_f, text_colour_f, bold_f, parts_f, data_f, field_count };
+constexpr int kNameOrOn = 100;
+int node_field(std::string_view k) {
+    switch (k.size()) {
+        case 2:
+            if (is(k, "at")) return at_f;
+            if (is(k, "on")) return kNameOrOn;
+            break;
+        case 4:
+            if (is(k, "name")) return kNameOrOn;
+            if (is(k, "kind")) return kind_f;
+            if (is(k, "look")) return look_f;
+            if (is(k, "hand")) return hand_f;
+            if (is(k, "text")) return text_f;
+            if (is(k, "bold")) return bold_f;
+            if (is(k, "data")) return data_f;
+            break;
+        case 5:
+            if (is(k, "looks")) return looks_f;
+            if (is(k, "alpha")) return alpha_f;
+            if (is(k, "input")) return input_f;
+            if (is(k, "plays")) return plays_f;
+            if (is(k, "parts")) return parts_f;
+            break;
+        case 6:
+            if (is(k, "glyphs")) return glyphs_f;
+            if (is(k, "frames")) return frames_f;
+            if (is(k, "labels")) return labels_f;
+            break;
+        case 7:
+            if (is(k, "visible")) return visible_f;
+            break;
+        case 9:
+            if (is(k, "font_size")) return font_size_f;
+            break;
+        case 11:
+            if (is(k, "text_colour")) return text_colour_f;
+            break;
+    }
+    return -1;
+}
+
 struct Loader {
     LevelContext& ctx;
     std::vector<std::pair<DataNode, std::string>> room_refs;
@@ -95,39 +168,34 @@ struct Loader {
         if (names > kMaxNames) where.fail("more than " + std::to_string(kMaxNames) + " flags and numbers declared");
     }
 
-    std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room) {
+    // `on` (when given) receives the node's "on" field, which its parent reads.
+    std::shared_ptr<ClipTemplate> read_node(const DataNode& n, const std::string& room,
+                                            std::optional<DataNode>* on = nullptr) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
         if (++clips > kMaxClips) n.fail("more than " + std::to_string(kMaxClips) + " clips in the level");
         // One pass over the node's fields (the typo check included); absent
-        // ones stay default nodes.
-        DataNode kind, at, look, looks, glyphs, frames_node, labels, alpha, visible, hand, input_node, plays, text,
-            font_size, text_colour, bold, parts, data;
-        n.each([&](std::string_view k, const DataNode& v) {
-            if (k == "name" || k == "on") return;
-            DataNode* slot = k == "kind"          ? &kind
-                             : k == "at"          ? &at
-                             : k == "look"        ? &look
-                             : k == "looks"       ? &looks
-                             : k == "glyphs"      ? &glyphs
-                             : k == "frames"      ? &frames_node
-                             : k == "labels"      ? &labels
-                             : k == "alpha"       ? &alpha
-                             : k == "visible"     ? &visible
-                             : k == "hand"        ? &hand
-                             : k == "input"       ? &input_node
-                             : k == "plays"       ? &plays
-                             : k == "text"        ? &text
-                             : k == "font_size"   ? &font_size
-                             : k == "text_colour" ? &text_colour
-                             : k == "bold"        ? &bold
-                             : k == "parts"       ? &parts
-                             : k == "data"        ? &data
-                                                  : nullptr;
-            if (!slot) v.fail("unknown field '" + std::string(k) + "'");
-            *slot = v;
+        // ones read as the empty node.
+        std::optional<DataNode> given[field_count], name;
+        n.each([&](std::string_view k, DataNode&& v) {
+            const int f = node_field(k);
+            if (f == kNameOrOn) {
+                if (k[0] == 'n') name.emplace(std::move(v));
+                else if (on) on->emplace(std::move(v));
+                return;
+            }
+            if (f < 0) v.fail("unknown field '" + std::string(k) + "'");
+            given[f].emplace(std::move(v));
         });
+        static const DataNode none;
+        auto field = [&](Field f) -> const DataNode& { return given[f] ? *given[f] : none; };
+        const DataNode &kind = field(kind_f), &at = field(at_f), &look = field(look_f), &looks = field(looks_f),
+                       &glyphs = field(glyphs_f), &frames_node = field(frames_f), &labels = field(labels_f),
+                       &alpha = field(alpha_f), &visible = field(visible_f), &hand = field(hand_f),
+                       &input_node = field(input_f), &plays = field(plays_f), &text = field(text_f),
+                       &font_size = field(font_size_f), &text_colour = field(text_colour_f), &bold = field(bold_f),
+                       &parts = field(parts_f), &data = field(data_f);
         auto tmpl = std::make_shared<ClipTemplate>();
-        tmpl->name = n.str("name");
+        tmpl->name = name && name->present() ? name->as_string() : n.str("name");
         tmpl->line = n.line();
         if (at.present()) tmpl->at = read_rect(at);
         tmpl->look = read_look(look, Look{});
@@ -142,8 +210,8 @@ struct Loader {
             if (static_cast<int>(g.size()) > tmpl->frames) tmpl->frames = static_cast<int>(g.size());
             for (std::size_t i = 0; i < g.size(); ++i) {
                 Look l = tmpl->look;
-                l.glyph = g[i];
-                tmpl->looks[static_cast<int>(i) + 1] = l;
+                l.glyph = std::move(g[i]);
+                tmpl->looks[static_cast<int>(i) + 1] = std::move(l);
             }
         }
         for (auto& [k, v] : looks.entries()) {
@@ -173,19 +241,26 @@ struct Loader {
         tmpl->font_size = font_size.present() ? font_size.as_number() : 16;
         if (text_colour.present()) tmpl->text_colour = read_colour(text_colour);
         tmpl->bold = bold.present() && bold.as_bool();
-        for (auto& p : parts.list()) {
+        parts.each_item([&](const DataNode& p) {
             PartTemplate part;
-            part.tmpl = read_node(p, room);
-            if (DataNode on_node = p["on"]; on_node.present()) {
-                auto on = on_node.as_ints();
-                if (on.size() != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
-                    on_node.fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
+            std::optional<DataNode> on_node;
+            part.tmpl = read_node(p, room, &on_node);
+            if (on_node && on_node->present()) {
+                int on[2] = {0, 0};
+                std::size_t count = 0;
+                on_node->each_item([&](const DataNode& f) {
+                    const int v = f.as_int();
+                    if (count < 2) on[count] = v;
+                    ++count;
+                });
+                if (count != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
+                    on_node->fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
                 part.first = on[0];
                 part.last = on[1];
                 if (on[1] > tmpl->frames) tmpl->frames = on[1];
             }
-            tmpl->parts.push_back(part);
-        }
+            tmpl->parts.push_back(std::move(part));
+        });
         if (kind.present()) {
             tmpl->kind = kind.as_string();
             const KindFactory* f = KindRegistry::instance().find(tmpl->kind);
@@ -195,7 +270,7 @@ struct Loader {
                 kind.fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
             }
             if (tmpl->is_text) text.fail("a kind's clip cannot be a text");
-            KindBuild b{n, n["data"], *tmpl, ctx, room};
+            KindBuild b{n, data.present() ? data : n["data"], *tmpl, ctx, room};
             b.room_refs = &room_refs;
             (*f)(b);
         } else if (data.present()) {
@@ -246,11 +321,11 @@ struct Loader {
     }
 
     void read_clips(const std::string& label, const DataNode& list, std::vector<std::shared_ptr<ClipTemplate>>& out) {
-        for (auto& c : list.list()) {
+        list.each_item([&](const DataNode& c) {
             auto tmpl = read_node(c, label);
             if (find_in(out, tmpl->name)) c["name"].fail("two clips named '" + tmpl->name + "' in room " + label);
-            out.push_back(tmpl);
-        }
+            out.push_back(std::move(tmpl));
+        });
     }
 
     Room read_room(const std::string& label, const DataNode& n) {

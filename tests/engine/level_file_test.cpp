@@ -190,7 +190,8 @@ TEST(LevelFile, EveryTruncationLoadsOrNamesItsFault) {
 }
 
 // Numbers read the same whatever form they take: decimal, colour, fraction
-// or the rarer spellings the general reader takes.
+// or the rarer spellings the general reader takes; every scalar still gives
+// back its own text and line, however the compiled tree holds it.
 TEST(LevelFile, NumbersReadInEveryForm) {
     struct Case {
         const char* text;
@@ -202,16 +203,25 @@ TEST(LevelFile, NumbersReadInEveryForm) {
         {"12", true, 12, true},         {"-7", true, -7, true},           {"007", true, 7, true},
         {"0", true, 0, true},           {"0x1F", true, 31, true},         {"0XaB", true, 171, true},
         {"'#ff8800'", true, 0xff8800, true}, {"+5", true, 5, true},         {"' 5'", true, 5, true},
+        {"0x00ff80", true, 0x00ff80, true},  {"0x00FF80", true, 0x00ff80, true}, {"0xffffff", true, 0xffffff, true},
+        {"-0", true, 0, true},          {"2147483647", true, 2147483647, true}, {"-2147483647", true, -2147483647, true},
+        {"2147483648", false, 2147483648.0, true}, {"-2147483648", false, -2147483648.0, true},
+        {"'12'", true, 12, true},
         {"1.5", false, 1.5, true},      {"-0.25", false, -0.25, true},    {"1e3", false, 1000, true},
         {".5", false, 0.5, true},       {"5.", false, 5, true},           {"0.1", false, 0.1, true},
         {"abc", false, 0, false},       {"0x", false, 0, false},          {"'#'", false, 0, false},
         {"12abc", false, 0, false},     {"1.2.3", false, 0, false},       {"'-'", false, 0, false},
-        {"0xFG", false, 0, false},      {"1.5x", false, 0, false},
+        {"0xFG", false, 0, false},      {"1.5x", false, 0, false},        {"0x00ff8g", false, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto root = engine::read_data(std::string("v: ") + c.text + "\n", "n.yaml");
+        auto root = engine::read_data(std::string("first: 1\nv: ") + c.text + "\n", "n.yaml");
         auto v = root["v"];
+        std::string text = c.text;
+        if (text.size() > 1 && text.front() == '\'') text = text.substr(1, text.size() - 2);
+        EXPECT_EQ(v.as_string(), text);
+        EXPECT_EQ(v.as_strings(), std::vector<std::string>{text});
+        EXPECT_EQ(v.line(), 2);
         if (c.whole) {
             EXPECT_EQ(v.as_int(), static_cast<int>(c.value));
         } else {
@@ -224,9 +234,14 @@ TEST(LevelFile, NumbersReadInEveryForm) {
                 v.as_number();
                 ADD_FAILURE() << "read as a number";
             } catch (const engine::LevelError& e) {
-                EXPECT_EQ(std::string(e.what()), std::string("n.yaml:1: v: expected a number, found '") +
-                                                     std::string(v.as_string()) + "'");
+                EXPECT_EQ(std::string(e.what()), "n.yaml:2: v: expected a number, found '" + text + "'");
             }
+        }
+        try {
+            v.as_bool();
+            ADD_FAILURE() << "read as true or false";
+        } catch (const engine::LevelError& e) {
+            EXPECT_EQ(std::string(e.what()), "n.yaml:2: v: expected true or false, found '" + text + "'");
         }
     }
     // Out of range for a whole number, still a number.
@@ -234,6 +249,9 @@ TEST(LevelFile, NumbersReadInEveryForm) {
     auto big = big_root["v"];
     EXPECT_THROW(big.as_int(), engine::LevelError);
     EXPECT_EQ(big.as_number(), 99999999999.0);
+    // Lines far down a file keep their numbers' lines.
+    auto far_root = engine::read_data(std::string(70000, '\n') + "v: [0x123456, -42]\n", "n.yaml");
+    far_root["v"].each_item([](const engine::DataNode& item) { EXPECT_EQ(item.line(), 70001); });
 }
 
 TEST(LevelFile, RoomLabelsAreP1ToP36) {
