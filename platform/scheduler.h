@@ -16,7 +16,6 @@
 //   frame handlers, listeners, cleanups); end() stops all of it at once.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +72,7 @@ public:
     bool pending(TimerId id) const;
     std::size_t pending_count() const { return timers_.size(); }
     std::size_t pending_delays() const;  // one-shot delays only
-    std::int64_t next_due() const;  // -1 when nothing is armed
+    std::int64_t next_due() const { return timers_.empty() ? -1 : timers_.back().due; }  // -1 when nothing is armed
 
     // Frame handlers are keyed: adding an existing key changes nothing.
     bool add_frame_handler(const std::string& key, std::function<void()> fn, Scope* scope = nullptr);
@@ -83,16 +82,23 @@ public:
 private:
     struct Timer {
         std::int64_t due;
-        std::uint64_t seq;
+        TimerId id;           // also the arming order among timers due together
         std::int64_t period;  // 0 for one-shot
         std::shared_ptr<std::function<void()>> fn;
     };
     struct FrameHandler {
         std::string key;
+        std::uint64_t serial;  // order added, never reused
         std::shared_ptr<std::function<void()>> fn;
     };
     std::int64_t frame_time(std::uint64_t k) const { return static_cast<std::int64_t>(k) * 1000 / kFrameRate; }
-    void run_timers_due(std::int64_t t);
+    TimerId arm(std::int64_t due, std::int64_t period, std::function<void()> fn, Scope* scope);
+    void insert_timer(Timer t);
+    // Returns how many timers fired.
+    int run_timers_due(std::int64_t t);
+    // The next moment a timer is due, leaving out those cut off at cut_off_at_.
+    std::int64_t next_step_due() const;
+    static constexpr int kMaxFiredAtOnce = 100000;
     void run_frame();
 
     Stage* stage_ = nullptr;
@@ -100,9 +106,12 @@ private:
     std::int64_t now_ = 0;
     std::uint64_t frames_ = 0;  // ticks done; the next is at frame_time(frames_ + 1)
     std::uint64_t next_seq_ = 1;
-    std::map<TimerId, Timer> timers_;
-    std::vector<FrameHandler> frame_handlers_;
-    std::vector<std::shared_ptr<std::function<void()>>> frame_todo_;
+    std::int64_t cut_off_at_ = -1;  // the moment timers were last cut off in this advance, or -1
+    // Soonest last (by due time, then arming order): the clock looks at the
+    // soonest every step, and firing it is a pop.
+    std::vector<Timer> timers_;
+    std::vector<FrameHandler> frame_handlers_;  // in serial order
+    std::uint64_t next_handler_serial_ = 1;
 };
 
 }  // namespace platform

@@ -104,44 +104,49 @@ bool Tweener::running(const DisplayObject* target) const {
     return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.raw == target; });
 }
 
-void Tweener::apply(Tween& t, double f) {
-    auto target = t.target.lock();
-    if (!target) return;
+void Tweener::apply(Tween& t, DisplayObject& target, double f) {
     const Channel* cx = nullptr;
     const Channel* cy = nullptr;
+    const bool curve = t.spec.bezier_control.has_value();
     for (const auto& c : t.channels) {
-        if (t.spec.bezier_control && c.prop == Prop::x) cx = &c;
-        else if (t.spec.bezier_control && c.prop == Prop::y) cy = &c;
-        else write(*target, c.prop, c.from + (c.to - c.from) * f);
+        if (curve && c.prop == Prop::x) cx = &c;
+        else if (curve && c.prop == Prop::y) cy = &c;
+        else write(target, c.prop, c.from + (c.to - c.from) * f);
     }
-    if (t.spec.bezier_control) {
+    if (curve) {
         // Quadratic bezier from the start through the control point to the end.
         Point p0 = t.bezier_from, p1 = *t.spec.bezier_control;
         Point p2{cx ? cx->to : p0.x, cy ? cy->to : p0.y};
         double u = 1 - f;
-        if (cx) target->x = u * u * p0.x + 2 * u * f * p1.x + f * f * p2.x;
-        if (cy) target->y = u * u * p0.y + 2 * u * f * p1.y + f * f * p2.y;
+        if (cx) target.x = u * u * p0.x + 2 * u * f * p1.x + f * f * p2.x;
+        if (cy) target.y = u * u * p0.y + 2 * u * f * p1.y + f * f * p2.y;
     }
 }
 
-void Tweener::update(std::int64_t now) {
-    if (tweens_.empty()) return;
+bool Tweener::update(std::int64_t now) {
+    if (tweens_.empty()) return false;
     std::vector<std::function<void()>> done;
+    bool ended = false;
     for (auto& t : tweens_) {
         double p = t.spec.duration_ms <= 0 ? 1.0 : static_cast<double>(now - t.start) / t.spec.duration_ms;
         p = std::clamp(p, 0.0, 1.0);
-        apply(t, apply_ease(t.spec.ease, p));
+        auto target = t.target.lock();
+        if (target) apply(t, *target, apply_ease(t.spec.ease, p));
         if (p >= 1.0) {
-            if (auto target = t.target.lock(); target && t.spec.motion_blur) target->motion_blur = false;
-            if (t.spec.on_complete) done.push_back(t.spec.on_complete);
+            if (target && t.spec.motion_blur) target->motion_blur = false;
+            // The tween is dropped below, so its callback can be taken.
+            if (t.spec.on_complete) done.push_back(std::move(t.spec.on_complete));
             t.channels.clear();
             t.raw = nullptr;  // marks it finished
         }
+        if (!target || p >= 1.0) ended = true;
     }
-    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                                 [](const Tween& t) { return t.raw == nullptr || t.target.expired(); }),
-                  tweens_.end());
+    if (ended)
+        tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                     [](const Tween& t) { return t.raw == nullptr || t.target.expired(); }),
+                      tweens_.end());
     for (auto& fn : done) fn();
+    return !done.empty();
 }
 
 }  // namespace platform

@@ -45,8 +45,9 @@ public:
     void kill_tweens_of(const DisplayObject* target);
     bool running(const DisplayObject* target) const;
     std::size_t count() const { return tweens_.size(); }
-    // Brings every tween up to `now`; completion callbacks run after all are updated.
-    void update(std::int64_t now);
+    // Brings every tween up to `now`; completion callbacks run after all are
+    // updated. Returns whether any callback ran.
+    bool update(std::int64_t now);
 
 private:
     struct Channel {
@@ -65,7 +66,7 @@ private:
     };
     static double read(const DisplayObject& o, Prop p);
     static void write(DisplayObject& o, Prop p, double v);
-    void apply(Tween& t, double fraction);
+    static void apply(Tween& t, DisplayObject& target, double fraction);
 
     const std::int64_t& clock_;
     Id next_id_ = 1;

@@ -187,3 +187,114 @@ TEST(Tweens, KillAndTargetGone) {
     EXPECT_FALSE(done);
     EXPECT_EQ(s.tweens().count(), 0u);
 }
+
+// What one tick's handlers do to the list of handlers, and who runs in that
+// tick and the next.
+TEST(Scheduler, HandlersChangingTheListDuringATick) {
+    struct Case {
+        const char* what;
+        std::function<void(Scheduler&, std::vector<std::string>&)> in_a;  // run by handler "a"
+        std::vector<std::string> first_tick;
+        std::vector<std::string> second_tick;
+    };
+    auto adder = [](Scheduler& s, std::vector<std::string>& log, const std::string& key) {
+        s.add_frame_handler(key, [&log, key] { log.push_back(key); });
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Scheduler&, std::vector<std::string>&) {}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"removes a later one", [](Scheduler& s, std::vector<std::string>&) { s.remove_frame_handler("b"); },
+         {"a", "c"}, {"a", "c"}},
+        {"adds one", [&](Scheduler& s, std::vector<std::string>& log) { adder(s, log, "d"); },
+         {"a", "b", "c"}, {"a", "b", "c", "d"}},
+        {"replaces a later one",
+         [&](Scheduler& s, std::vector<std::string>& log) {
+             s.remove_frame_handler("b");
+             adder(s, log, "b");
+         },
+         {"a", "c"}, {"a", "c", "b"}},
+        {"removes itself", [](Scheduler& s, std::vector<std::string>&) { s.remove_frame_handler("a"); },
+         {"a", "b", "c"}, {"b", "c"}},
+        {"removes itself and those before the next",
+         [](Scheduler& s, std::vector<std::string>&) {
+             s.remove_frame_handler("a");
+             s.remove_frame_handler("b");
+         },
+         {"a", "c"}, {"c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scheduler s;
+        std::vector<std::string> log;
+        bool once = false;
+        s.add_frame_handler("a", [&] {
+            log.push_back("a");
+            if (!once) {
+                once = true;
+                c.in_a(s, log);
+            }
+        });
+        adder(s, log, "b");
+        adder(s, log, "c");
+        s.advance_frame();
+        EXPECT_EQ(log, c.first_tick);
+        log.clear();
+        s.advance_frame();
+        EXPECT_EQ(log, c.second_tick);
+    }
+}
+
+TEST(Scheduler, ScopeRemovesOnlyTheHandlerItAdded) {
+    Scheduler s;
+    int first = 0, second = 0;
+    {
+        Scope scope;
+        s.add_frame_handler("f", [&] { ++first; }, &scope);
+        s.advance_frame();
+        s.remove_frame_handler("f");
+        s.add_frame_handler("f", [&] { ++second; });
+    }
+    s.advance_frame();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(s.has_frame_handler("f"));
+}
+
+TEST(Scheduler, IntervalsAndDelaysDueTogetherKeepArmingOrder) {
+    Scheduler s;
+    std::vector<std::string> fired;
+    s.interval(100, [&] { fired.push_back("i100"); });
+    s.delay(200, [&] { fired.push_back("d200"); });
+    s.interval(50, [&] { fired.push_back("i50"); });
+    TimerId doomed = 0;
+    s.delay(100, [&] {
+        fired.push_back("d100");
+        EXPECT_TRUE(s.cancel(doomed));  // due now too, but armed later: it has not fired
+        s.delay(0, [&] { fired.push_back("d100+0"); });
+    });
+    doomed = s.delay(100, [&] { fired.push_back("doomed"); });
+    EXPECT_EQ(s.next_due(), 50);
+    s.advance(200);
+    EXPECT_EQ(fired, (std::vector<std::string>{"i50", "i100", "i50", "d100", "d100+0", "i50", "i100", "d200",
+                                               "i50"}));
+    EXPECT_EQ(s.pending_count(), 2u);
+    EXPECT_EQ(s.pending_delays(), 0u);
+    EXPECT_EQ(s.next_due(), 250);
+}
+
+TEST(Scheduler, ZeroDelayThatRearmsItselfIsCutOff) {
+    Scheduler s;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        s.delay(0, again);
+    };
+    s.delay(0, again);
+    bool other = false;
+    s.delay(1, [&] { other = true; });
+    s.advance(0);  // returns instead of spinning at this moment
+    EXPECT_EQ(runs, 100001);
+    EXPECT_EQ(s.pending_delays(), 2u);
+    s.advance(1);  // time still moves on
+    EXPECT_TRUE(other);
+    EXPECT_EQ(s.now_ms(), 1);
+}
