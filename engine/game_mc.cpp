@@ -463,7 +463,15 @@ void GameMc::Main() {
         });
     }
     std::string tag = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    ctx_.stage.add_listener(EventType::release, "reles_fun" + tag, [this](Event&) { reles_fun(); }, &ctx_.scope);
+    drop_key_ = "reles_fun" + tag;
+    // Taken off the stage with the level, as a listener added under the scope is.
+    if (auto st = ctx_.stage.weak_from_this(); !st.expired()) {
+        ctx_.scope.on_end([st, key = drop_key_] {
+            if (auto o = st.lock()) o->remove_listener(EventType::release, key);
+        });
+    } else {
+        ctx_.scope.on_end([st = &ctx_.stage, key = drop_key_] { st->remove_listener(EventType::release, key); });
+    }
     ctx_.stage.add_listener(EventType::stage_leave, "leave_fun" + tag, [this](Event&) { leave_fun(); }, &ctx_.scope);
     ctx_.scheduler.add_frame_handler("eve_fun" + tag, [this] { eve_fun(); }, &ctx_.scope);
 }
@@ -807,7 +815,14 @@ void GameMc::press_fun(const DisplayPtr& item, Point pointer) {
     ctx_.stage.start_drag(item);
     temp_mc_ = item;
     draged_ = true;
+    listen_for_drop();
 }
+
+void GameMc::listen_for_drop() {
+    ctx_.stage.add_listener(EventType::release, drop_key_, [this](Event&) { reles_fun(); });
+}
+
+void GameMc::stop_listening_for_drop() { ctx_.stage.remove_listener(EventType::release, drop_key_); }
 
 bool GameMc::open_item_view(const DisplayPtr& item) {
     std::string label = current_label();
@@ -815,6 +830,7 @@ bool GameMc::open_item_view(const DisplayPtr& item) {
     auto hold = [this, &item] {
         temp_mc_ = item;
         draged_ = true;
+        listen_for_drop();
     };
     for (const auto& iv : data_.item_views) {
         if (iv.item != item->name || iv.except.count(label)) continue;
@@ -874,6 +890,7 @@ void GameMc::reles_fun() {
     }
     draged_ = false;
     temp_mc_ = nullptr;
+    stop_listening_for_drop();
 }
 
 bool GameMc::apply_drop_rules(const DisplayPtr& item) {
@@ -939,6 +956,7 @@ void GameMc::leave_fun() {
     draged_ = false;
     temp_mc_ = nullptr;
     cur_mc_ = nullptr;
+    stop_listening_for_drop();
 }
 
 // ---------------------------------------------------------------- clock, sound, game over
@@ -1014,7 +1032,7 @@ void GameMc::gover_fun() {
 
 void GameMc::removeAllFun() {
     std::string tag = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    ctx_.stage.remove_listener(EventType::release, "reles_fun" + tag);
+    stop_listening_for_drop();
     ctx_.stage.remove_listener(EventType::stage_leave, "leave_fun" + tag);
     ctx_.scheduler.remove_frame_handler("eve_fun" + tag);
     if (temp_mc_ && ctx_.stage.dragged() == temp_mc_) ctx_.stage.stop_drag();

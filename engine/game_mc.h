@@ -78,6 +78,10 @@ public:
     void goto_back_fun();
     void close_fun();
     void reles_fun();
+    // The stage's release handler drops a held item; it listens only while
+    // one is held, so other taps' releases run no handler.
+    void listen_for_drop();
+    void stop_listening_for_drop();
 
 private:
     void build_timeline();
@@ -134,6 +138,7 @@ private:
     double speed_ = 0;
     bool moved_ = false;
     bool draged_ = false;
+    std::string drop_key_;  // the stage release listener's key, unique to this game
     platform::DisplayPtr temp_mc_, cur_mc_, zom_mc_;
     bool game_end_ = false;
     bool in_play_ = false;  // between set-up and game over
