@@ -343,19 +343,31 @@ void Main::activate() {
 
 // --- saves ---
 
+// Each save sets only the keys that changed since the last one: what a
+// failed save set stays with the store until a save goes through.
+void Main::write_balance() {
+    progress_.write_balance(*cfg_.store, balance_written_ ? &*balance_written_ : nullptr);
+    balance_written_ = progress_;
+}
+
+void Main::write_progress() {
+    progress_.write_progress(*cfg_.store, progress_written_ ? &*progress_written_ : nullptr);
+    progress_written_ = progress_;
+}
+
 void Main::storeobject() {
-    progress_.write_balance(*cfg_.store);
+    write_balance();
     flush_store();
 }
 
 void Main::storeobject1() {
-    progress_.write_progress(*cfg_.store);
+    write_progress();
     flush_store();
 }
 
 void Main::save_purchase() {
-    progress_.write_balance(*cfg_.store);
-    progress_.write_progress(*cfg_.store);
+    write_balance();
+    write_progress();
     flush_store();
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,8 @@ private:
     void storeobject();
     void storeobject1();
     void save_purchase();  // balance and what it bought, in one flush
+    void write_balance();
+    void write_progress();
     void flush_store();
     std::pair<std::string, std::string> save_notice_lines() const;
     void show_save_notice();
@@ -177,6 +180,8 @@ private:
     platform::Services svc_;
     const Settings& settings_;
     Progress progress_;
+    // What the balance and progress keys were last set from, if they were.
+    std::optional<Progress> balance_written_, progress_written_;
     int today_ = 1;
     int lev_ = 21;
     int result_ = 0;

@@ -173,32 +173,37 @@ void Progress::read(const platform::KeyValueStore& s) {
     read_bool(s, "commanShare", commanShare);
 }
 
-void Progress::write_balance(platform::KeyValueStore& s) const {
-    s.set("mycoinvar", mycoinvar);
-    s.set("coinPoint", coinPoint);
-    s.set("rating_check", rating_check);
+void Progress::write_balance(platform::KeyValueStore& s, const Progress* w) const {
+    if (!w || w->mycoinvar != mycoinvar) s.set("mycoinvar", mycoinvar);
+    if (!w || w->coinPoint != coinPoint) s.set("coinPoint", coinPoint);
+    if (!w || w->rating_check != rating_check) s.set("rating_check", rating_check);
 }
 
-void Progress::write_progress(platform::KeyValueStore& s) const {
-    s.set("hintarr", hintarr.encode());
-    s.set("giftDay", giftDay);
-    auto stamp = [&s](const char* key, const std::optional<StoreValue>& v) {
-        if (v) s.set(key, *v);
+void Progress::write_progress(platform::KeyValueStore& s, const Progress* w) const {
+    if (!w || !(w->hintarr == hintarr)) s.set("hintarr", hintarr.encode());
+    if (!w || w->giftDay != giftDay) s.set("giftDay", giftDay);
+    // A stamp with no value is not written: it stays as the store has it.
+    auto stamp = [&s](const char* key, const std::optional<StoreValue>& v, const std::optional<StoreValue>* was) {
+        if (v && !(was && *was == v)) s.set(key, *v);
     };
-    stamp("lastFbShare", lastFbShare);
-    stamp("lastFbInvite", lastFbInvite);
-    stamp("lastTwShare", lastTwShare);
-    stamp("lastcommanShare", lastcommanShare);
+    stamp("lastFbShare", lastFbShare, w ? &w->lastFbShare : nullptr);
+    stamp("lastFbInvite", lastFbInvite, w ? &w->lastFbInvite : nullptr);
+    stamp("lastTwShare", lastTwShare, w ? &w->lastTwShare : nullptr);
+    stamp("lastcommanShare", lastcommanShare, w ? &w->lastcommanShare : nullptr);
     const LevelKeys& keys = level_keys();
     for (std::size_t i = 1; i <= kLevels; ++i) {
-        s.set(keys.walkthrough[i], Walkthrough[i]);
-        s.set(keys.completed[i], levelCompletedPoints[i]);
-        s.set(keys.open[i], levelopen[i]);
+        if (!w || w->Walkthrough[i] != Walkthrough[i]) s.set(keys.walkthrough[i], Walkthrough[i]);
+        if (!w || w->levelCompletedPoints[i] != levelCompletedPoints[i])
+            s.set(keys.completed[i], levelCompletedPoints[i]);
+        if (!w || w->levelopen[i] != levelopen[i]) s.set(keys.open[i], levelopen[i]);
     }
-    s.set("isFacebookAvaiable", isFacebookAvaiable);
-    s.set("isFacebookAvaiable1", isFacebookAvaiable1);
-    s.set("isTwitterAvaiable", isTwitterAvaiable);
-    s.set("commanShare", commanShare);
+    auto flag = [&s, w](const char* key, bool v, bool Progress::*field) {
+        if (!w || w->*field != v) s.set(key, v);
+    };
+    flag("isFacebookAvaiable", isFacebookAvaiable, &Progress::isFacebookAvaiable);
+    flag("isFacebookAvaiable1", isFacebookAvaiable1, &Progress::isFacebookAvaiable1);
+    flag("isTwitterAvaiable", isTwitterAvaiable, &Progress::isTwitterAvaiable);
+    flag("commanShare", commanShare, &Progress::commanShare);
 }
 
 }  // namespace shell

@@ -61,10 +61,13 @@ struct Progress {
     void earn(std::int64_t coins) { coinPoint = coins >= kMaxCoins - coinPoint ? kMaxCoins : coinPoint + coins; }
 
     void read(const platform::KeyValueStore& store);
-    // The balance keys: mycoinvar, coinPoint, rating_check.
-    void write_balance(platform::KeyValueStore& store) const;
-    // The progress keys: hint table, spin day, day stamps, per-level flags, offer-tile flags.
-    void write_progress(platform::KeyValueStore& store) const;
+    // The balance keys: mycoinvar, coinPoint, rating_check. Given the progress
+    // these keys were last written from, into the same store, only the keys
+    // that changed since: the store keeps what was set until it is written.
+    void write_balance(platform::KeyValueStore& store, const Progress* written = nullptr) const;
+    // The progress keys: hint table, spin day, day stamps, per-level flags,
+    // offer-tile flags; only those changed since `written`, as above.
+    void write_progress(platform::KeyValueStore& store, const Progress* written = nullptr) const;
 };
 
 }  // namespace shell

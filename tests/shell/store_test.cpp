@@ -461,6 +461,67 @@ TEST(ProgressSaves, EachSaveWritesExactlyItsKeys) {
     EXPECT_FALSE(std::count(keys.begin(), keys.end(), "coinPoint"));
 }
 
+// A save that sets only what changed since the last one must leave the store
+// as a save of every key would, through failed saves and values set back to
+// what the file holds (which the SQLite store drops instead of writing).
+class ChangedKeys : public TempDir {
+protected:
+    template <typename Store, typename Fail, typename Flushed>
+    void run(Store& every, Store& changed, Fail fail_next, Flushed flushed) {
+        const std::vector<std::pair<const char*, std::function<void(Progress&)>>> steps = {
+            {"nothing changed", [](Progress&) {}},
+            {"coins earned", [](Progress& p) { p.earn(40); }},
+            {"a level bought", [](Progress& p) { p.coinPoint -= 50; p.levelopen[17] = true; }},
+            {"a hint paid", [](Progress& p) { p.hintarr.set_paid(3, 2); }},
+            {"a level completed, not saved", [](Progress& p) { p.levelCompletedPoints[3] = p.Walkthrough[3] = true; }},
+            {"set back, not saved", [](Progress& p) { p.levelopen[17] = false; p.giftDay = 9; }},
+            {"saves work again", [](Progress& p) { p.lastFbShare = StoreValue(std::int64_t{4}); p.commanShare = true; }},
+            {"set back to the file's value", [](Progress& p) { p.giftDay = 1; p.rating_check = true; }},
+        };
+        Progress p;
+        std::optional<Progress> written;
+        for (const auto& [what, step] : steps) {
+            step(p);
+            bool fail = std::string(what).find("not saved") != std::string::npos;
+            p.write_balance(every);
+            p.write_progress(every);
+            p.write_balance(changed, written ? &*written : nullptr);
+            p.write_progress(changed, written ? &*written : nullptr);
+            written = p;
+            fail_next(every, fail);
+            fail_next(changed, fail);
+            EXPECT_EQ(every.flush(), !fail) << what;
+            EXPECT_EQ(changed.flush(), !fail) << what;
+            EXPECT_EQ(every.keys(), changed.keys()) << what;
+            for (const auto& k : every.keys()) {
+                EXPECT_EQ(every.get(k), changed.get(k)) << what << ": " << k;
+                EXPECT_EQ(flushed(every, k), flushed(changed, k)) << what << ": " << k;
+            }
+        }
+    }
+};
+
+TEST_F(ChangedKeys, InMemory) {
+    platform::MemoryStore every, changed;
+    run(
+        every, changed, [](platform::MemoryStore& s, bool fail) { s.fail_flushes = fail; },
+        [](const platform::MemoryStore& s, const std::string& k) {
+            auto it = s.flushed().find(k);
+            return it == s.flushed().end() ? std::optional<StoreValue>() : it->second;
+        });
+}
+
+TEST_F(ChangedKeys, InTheSqliteStore) {
+    auto every = SqliteStore::open(dir / "every", "room1");
+    auto changed = SqliteStore::open(dir / "changed", "room1");
+    run(
+        *every, *changed,
+        [](SqliteStore& s, bool fail) {
+            if (fail) s.fail_row_of_next_flush(1);
+        },
+        [](const SqliteStore& s, const std::string& k) { return s.flushed(k); });
+}
+
 TEST(ProgressSaves, DayStampsGoBackExactlyAsTheyCame) {
     platform::MemoryStore m;
     m.set("lastFbShare", std::int64_t{12});
