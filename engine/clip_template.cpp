@@ -38,25 +38,44 @@ bool ClipTemplate::part_on_frame(const std::string& part_name, int frame) const 
     return false;
 }
 
-const std::map<int, std::shared_ptr<const platform::FrameScript>>& ClipTemplate::frame_scripts() const {
-    if (!frame_scripts_.empty() || scripts.empty()) return frame_scripts_;
+void ClipTemplate::forget_builds() {
+    timeline_.reset();
+    timeline_made_ = false;
+    for (auto& p : parts)
+        if (p.tmpl) p.tmpl->forget_builds();
+}
+
+const std::shared_ptr<const platform::Timeline>& ClipTemplate::timeline() const {
+    if (timeline_made_) return timeline_;
+    timeline_made_ = true;
+    if (labels.empty() && scripts.empty() && parts.empty()) return timeline_;
+    auto tl = std::make_shared<platform::Timeline>();
+    tl->frames = std::max(1, frames);
+    for (const auto& [f, l] : labels) tl->set_label(f, l);
     for (const auto& [frame, list] : scripts) {
         if (list.empty()) continue;
         if (list.size() == 1) {
-            frame_scripts_[frame] = std::make_shared<const platform::FrameScript>(list.front());
+            tl->set_script(frame, std::make_shared<const platform::FrameScript>(list.front()));
             continue;
         }
         auto all = list;
         int f = frame;
-        frame_scripts_[frame] = std::make_shared<const platform::FrameScript>([all, f](Clip& clip) {
+        tl->set_script(frame, std::make_shared<const platform::FrameScript>([all, f](Clip& clip) {
             for (const auto& s : all) {
                 s(clip);
                 // A script that moved the clip on leaves this frame's rest unrun.
                 if (clip.current_frame() != f) return;
             }
-        });
+        }));
     }
-    return frame_scripts_;
+    platform::Point mine = origin();
+    tl->spans.reserve(parts.size());
+    for (const auto& p : parts) {
+        int last = p.last > 0 ? p.last : frames;
+        tl->add_span(span_of(p.tmpl, p.first, last, mine));
+    }
+    timeline_ = std::move(tl);
+    return timeline_;
 }
 
 DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
@@ -70,16 +89,9 @@ DisplayPtr ClipTemplate::build(platform::Point parent_origin) const {
         t->align = platform::TextField::Align::centre;
         obj = t;
     } else {
-        auto c = std::make_shared<Clip>(name, frames);
-        for (const auto& [f, l] : labels) c->set_label(f, l);
+        const auto& tl = timeline();
+        auto c = tl ? std::make_shared<Clip>(name, tl) : std::make_shared<Clip>(name, frames);
         c->frame_looks = looks;
-        for (const auto& [frame, script] : frame_scripts()) c->set_script(frame, script);
-        platform::Point mine = origin();
-        c->reserve_spans(parts.size());
-        for (const auto& p : parts) {
-            int last = p.last > 0 ? p.last : frames;
-            c->add_span(span_of(p.tmpl, p.first, last, mine));
-        }
         if (!plays) c->stop();
         obj = c;
     }

@@ -36,7 +36,7 @@ struct ClipTemplate {
     // layout (parent space, from its top-left) and look
     platform::Rect at{0, 0, 0, 0};
     platform::Look look;
-    std::map<int, platform::Look> looks;  // per-frame looks
+    platform::FrameLooks looks;  // per-frame looks (clips built share them)
     double alpha = 1;
     bool visible = true;
     bool hand_cursor = false;
@@ -62,7 +62,7 @@ struct ClipTemplate {
     // --- helpers for kinds ---
     void add_script(int frame, platform::FrameScript script) {
         scripts[frame].push_back(std::move(script));
-        frame_scripts_.clear();
+        forget_builds();
     }
     std::optional<int> frame_of(const std::string& label) const;
     // Finds a part by name (recursively when `deep`), or null.
@@ -70,6 +70,10 @@ struct ClipTemplate {
     PartTemplate* find_part(const std::string& part_name, bool deep = false);
     // Whether a part of that name stands on `frame`.
     bool part_on_frame(const std::string& part_name, int frame) const;
+
+    // To be called when this template or one of its parts changed after it was
+    // built (a kind lays its parts out by building them while it is read).
+    void forget_builds();
 
     // A fresh instance: the clip with its geometry, looks, spans and scripts.
     // `parent_origin` is the parent's top-left corner in the parent's local
@@ -82,10 +86,12 @@ struct ClipTemplate {
     platform::Point origin() const { return {-at.w / 2, -at.h / 2}; }
 
 private:
-    // One script per frame as every built clip shares it, made on the first
-    // build: building a clip copies no script closures.
-    const std::map<int, std::shared_ptr<const platform::FrameScript>>& frame_scripts() const;
-    mutable std::map<int, std::shared_ptr<const platform::FrameScript>> frame_scripts_;
+    // The timeline every clip built from this template shares (labels, one
+    // script per frame, the parts' spans), made on the first build: building
+    // a clip copies none of them. Null for a template with none of them.
+    const std::shared_ptr<const platform::Timeline>& timeline() const;
+    mutable std::shared_ptr<const platform::Timeline> timeline_;
+    mutable bool timeline_made_ = false;
 };
 
 // Places `obj` by its rectangle `at` given from the parent's top-left corner

@@ -273,6 +273,7 @@ struct Loader {
             KindBuild b{n, data.present() ? data : n["data"], *tmpl, ctx, room};
             b.room_refs = &room_refs;
             (*f)(b);
+            tmpl->forget_builds();
         } else if (data.present()) {
             data.fail("data given without a kind");
         }

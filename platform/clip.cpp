@@ -7,7 +7,52 @@ namespace {
 int g_script_depth = 0;  // depth of nested frame entries (script chains)
 }
 
+const Timeline Clip::kNoTimeline{};
+const FrameLooks::Map FrameLooks::kEmpty{};
+
+void Timeline::set_label(int frame, const std::string& label) {
+    if (frame < 1) return;
+    labels[frame] = label;
+    frames = std::max(frames, frame);
+}
+
+void Timeline::set_script(int frame, std::shared_ptr<const FrameScript> script) {
+    if (frame < 1) return;
+    frames = std::max(frames, frame);
+    scripts[frame] = std::move(script);
+}
+
+void Timeline::add_span(ChildSpan span) {
+    frames = std::max(frames, span.last);
+    spans.push_back(std::move(span));
+}
+
+FrameLooks& FrameLooks::operator=(const Map& m) {
+    map_ = std::make_shared<Map>(m);
+    return *this;
+}
+
+FrameLooks::Map& FrameLooks::edit() {
+    // Entries shared with other copies are copied before the first write.
+    if (!map_) map_ = std::make_shared<Map>();
+    else if (map_.use_count() > 1) map_ = std::make_shared<Map>(*map_);
+    return *map_;
+}
+
 Clip::Clip(std::string n, int total_frames) : DisplayObject(std::move(n)), total_frames_(std::max(1, total_frames)) {}
+
+Clip::Clip(std::string n, std::shared_ptr<const Timeline> shared)
+    : DisplayObject(std::move(n)), total_frames_(shared ? shared->frames : 1), timeline_(std::move(shared)) {}
+
+Timeline& Clip::own_timeline() {
+    if (!own_timeline_) {
+        timeline_ = std::make_shared<Timeline>(timeline());
+        own_timeline_ = true;
+    }
+    label_frame_ = 0;  // labels may change
+    // Made above by this clip, not const.
+    return const_cast<Timeline&>(*timeline_);
+}
 
 void Clip::set_total_frames(int n) {
     total_frames_ = std::max(1, n);
@@ -22,13 +67,13 @@ void Clip::grow_to(int frames) {
 
 void Clip::set_label(int frame, const std::string& label) {
     if (frame >= 1) {
-        labels_[frame] = label;
+        own_timeline().set_label(frame, label);
         grow_to(frame);
     }
 }
 
 std::optional<int> Clip::frame_of(const std::string& label) const {
-    for (const auto& [f, l] : labels_)
+    for (const auto& [f, l] : timeline().labels)
         if (l == label) return f;
     return std::nullopt;
 }
@@ -40,17 +85,19 @@ void Clip::set_script(int frame, FrameScript script) {
 void Clip::set_script(int frame, std::shared_ptr<const FrameScript> script) {
     if (frame < 1) return;
     grow_to(frame);
-    scripts_[frame] = std::move(script);
+    own_timeline().set_script(frame, std::move(script));
 }
 
 void Clip::add_span(ChildSpan span) {
     grow_to(span.last);
-    spans_.push_back(std::move(span));
+    Timeline& tl = own_timeline();
+    tl.add_span(std::move(span));
     // A span added after the clip started and covering the current frame is built now.
     if (started_) {
-        std::size_t i = spans_.size() - 1;
-        if (spans_[i].first <= current_ && current_ <= spans_[i].last && spans_[i].builds()) {
-            if (auto c = spans_[i].make_child()) insert_span_child(i, c);
+        std::size_t i = tl.spans.size() - 1;
+        const ChildSpan& s = tl.spans[i];
+        if (s.first <= current_ && current_ <= s.last && s.builds()) {
+            if (auto c = s.make_child()) insert_span_child(i, c);
         }
     }
 }
@@ -62,16 +109,26 @@ const Look& Clip::effective_look() const {
     return it->second;
 }
 
-std::string Clip::current_label() const {
-    auto it = labels_.upper_bound(current_);
-    if (it == labels_.begin()) return "";
-    --it;
-    return it->second;
+namespace {
+const std::string kNoLabel;
 }
 
-std::string Clip::frame_label() const {
-    auto it = labels_.find(current_);
-    return it == labels_.end() ? "" : it->second;
+const std::string& Clip::current_label() const {
+    // Asked many times per frame while the playhead rarely moves: the answer
+    // is kept until the playhead or the labels change.
+    if (label_frame_ != current_ || current_ == 0) {
+        const auto& labels = timeline().labels;
+        auto it = labels.upper_bound(current_);
+        label_ = it == labels.begin() ? &kNoLabel : &std::prev(it)->second;
+        label_frame_ = current_;
+    }
+    return *label_;
+}
+
+const std::string& Clip::frame_label() const {
+    const auto& labels = timeline().labels;
+    auto it = labels.find(current_);
+    return it == labels.end() ? kNoLabel : it->second;
 }
 
 bool Clip::goto_and_stop(int frame) {
@@ -150,8 +207,9 @@ void Clip::enter(int frame) {
     current_ = frame;
     sync_children(from, frame, from_valid);
     started_children_ = true;
-    auto it = scripts_.find(frame);
-    if (it != scripts_.end()) {
+    const auto& scripts = timeline().scripts;
+    auto it = scripts.find(frame);
+    if (it != scripts.end()) {
         ++g_script_depth;
         auto script = it->second;  // the script may replace itself
         if (*script) (*script)(*this);
@@ -164,7 +222,7 @@ void Clip::start() {
     int f = current_;
     current_ = 0;  // nothing built yet
     started_children_ = false;
-    children_.reserve(children_.size() + spans_.size());
+    children_.reserve(children_.size() + timeline().spans.size());
     enter(f);
 }
 
@@ -182,7 +240,7 @@ void Clip::sync_children(int from, int to, bool from_valid) {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < kids.size(); ++k) {
         const DisplayObject* c = kids[k].get();
-        if (c->span_owner_ == this && !covers(spans_[c->span_index_], to)) continue;
+        if (c->span_owner_ == this && !covers(timeline().spans[c->span_index_], to)) continue;
         if (kept != k) std::swap(kids[kept], kids[k]);
         ++kept;
     }
@@ -197,14 +255,18 @@ void Clip::sync_children(int from, int to, bool from_valid) {
     }
     // Build the children of spans entered now, in span order: each goes after
     // the one built before it, so its place is looked for from there (from
-    // the start again when scripts moved that one).
+    // the start again when scripts moved that one). The spans are held while
+    // their children are built: a child's script that gives this clip its own
+    // copy of them must not free the span that is building.
+    std::shared_ptr<const Timeline> hold;
     const DisplayObject* last = nullptr;
     std::size_t last_pos = 0;
-    for (std::size_t i = 0; i < spans_.size(); ++i) {
-        const ChildSpan& s = spans_[i];
+    for (std::size_t i = 0; i < timeline().spans.size(); ++i) {
+        const ChildSpan& s = timeline().spans[i];
         if (!covers(s, to)) continue;
         if (from_valid && covers(s, from)) continue;  // kept (or deliberately removed)
         if (!s.builds()) continue;
+        if (!hold) hold = timeline_;
         auto c = s.make_child();
         if (!c) continue;
         bool still = last && last_pos < kids.size() && kids[last_pos].get() == last;

@@ -54,11 +54,51 @@ struct ChildSpan {
     DisplayPtr make_child() const { return make ? make(source.get(), origin) : build(); }
 };
 
+// A clip's labels, frame scripts and child spans. Clips built from one
+// template share one; a clip whose own code changes any of them gets its own
+// copy first, so the others and the template never see the change.
+struct Timeline {
+    int frames = 1;  // reaches the last frame named below
+    std::map<int, std::string> labels;
+    std::map<int, std::shared_ptr<const FrameScript>> scripts;
+    std::vector<ChildSpan> spans;
+
+    void set_label(int frame, const std::string& label);
+    void set_script(int frame, std::shared_ptr<const FrameScript> script);
+    void add_span(ChildSpan span);
+};
+
+// Per-frame looks, read like a map. Copies share the entries until one of
+// them is written to.
+class FrameLooks {
+public:
+    using Map = std::map<int, Look>;
+    using const_iterator = Map::const_iterator;
+
+    const Map& map() const { return map_ ? *map_ : kEmpty; }
+    bool empty() const { return map().empty(); }
+    std::size_t size() const { return map().size(); }
+    const_iterator begin() const { return map().begin(); }
+    const_iterator end() const { return map().end(); }
+    const_iterator find(int frame) const { return map().find(frame); }
+    const_iterator upper_bound(int frame) const { return map().upper_bound(frame); }
+    std::size_t count(int frame) const { return map().count(frame); }
+    Look& operator[](int frame) { return edit()[frame]; }
+    FrameLooks& operator=(const Map& m);
+    Map& edit();
+
+private:
+    static const Map kEmpty;
+    std::shared_ptr<Map> map_;
+};
+
 class Clip : public DisplayObject {
 public:
     static constexpr int kMaxScriptChain = 64;
 
     explicit Clip(std::string n = {}, int total_frames = 1);
+    // A clip on a timeline it shares with others (see Timeline).
+    Clip(std::string n, std::shared_ptr<const Timeline> shared);
     Clip* as_clip() override { return this; }
 
     // --- timeline data ---
@@ -66,21 +106,20 @@ public:
     void set_total_frames(int n);
     void set_label(int frame, const std::string& label);
     std::optional<int> frame_of(const std::string& label) const;
-    const std::map<int, std::string>& labels() const { return labels_; }
+    const std::map<int, std::string>& labels() const { return timeline().labels; }
     void set_script(int frame, FrameScript script);
     // A script shared with other clips (built from the same template).
     void set_script(int frame, std::shared_ptr<const FrameScript> script);
-    bool has_script(int frame) const { return scripts_.count(frame) != 0; }
+    bool has_script(int frame) const { return timeline().scripts.count(frame) != 0; }
     void add_span(ChildSpan span);
-    void reserve_spans(std::size_t n) { spans_.reserve(n); }
     // Per-frame looks: the drawn look is the entry at or before the current frame, else `look`.
-    std::map<int, Look> frame_looks;
+    FrameLooks frame_looks;
     const Look& effective_look() const;
 
     // --- playhead ---
     int current_frame() const { return current_; }
-    std::string current_label() const;
-    std::string frame_label() const;  // label of exactly the current frame, or ""
+    const std::string& current_label() const;
+    const std::string& frame_label() const;  // label of exactly the current frame, or ""
     bool playing() const { return playing_; }
     void play() { playing_ = true; }
     void stop() { playing_ = false; }
@@ -107,14 +146,21 @@ private:
     // Returns where the child went.
     std::size_t insert_span_child(std::size_t span_index, const DisplayPtr& child, std::size_t scan_from = 0);
 
+    const Timeline& timeline() const { return timeline_ ? *timeline_ : kNoTimeline; }
+    // The timeline to change: this clip's own, copied first when it is shared.
+    Timeline& own_timeline();
+
+    static const Timeline kNoTimeline;
     int total_frames_ = 1;
     int current_ = 1;
     bool playing_ = true;
     bool started_ = false;
     bool started_children_ = false;  // frame children exist for current_
-    std::map<int, std::string> labels_;
-    std::map<int, std::shared_ptr<const FrameScript>> scripts_;
-    std::vector<ChildSpan> spans_;
+    bool own_timeline_ = false;      // timeline_ is this clip's alone
+    // current_label(): the frame it was found for (0: to look up) and the label.
+    mutable int label_frame_ = 0;
+    mutable const std::string* label_ = nullptr;
+    std::shared_ptr<const Timeline> timeline_;
 };
 
 using ClipPtr = std::shared_ptr<Clip>;

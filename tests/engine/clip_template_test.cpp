@@ -90,3 +90,48 @@ TEST(ClipTemplateBuild, ScriptAddedAfterABuildReachesLaterBuilds) {
     later->as_clip()->goto_and_stop(3);
     EXPECT_EQ(f.ran, (std::vector<std::string>{"third"}));
 }
+
+// Clips built from one template share its timeline and looks; what code does
+// to one clip's labels, scripts, spans or looks stays with that clip, and the
+// template's own looks changed later reach only later builds.
+TEST(ClipTemplateBuild, ChangesToOneBuiltClipStayWithIt) {
+    PanelFixture f;
+    f.panel->looks[2].fill = 0x111111;
+    platform::Stage stage(800, 480);
+    auto one = std::static_pointer_cast<Clip>(f.panel->build());
+    auto two = std::static_pointer_cast<Clip>(f.panel->build());
+    stage.add_child(one);
+    stage.add_child(two);
+
+    one->set_label(2, "mid");
+    one->set_script(1, [&f](Clip&) { f.ran.push_back("own"); });
+    one->add_span({1, 3, [] { return std::make_shared<platform::DisplayObject>("extra"); }});
+    one->frame_looks[2].fill = 0x222222;
+    one->frame_looks[3].fill = 0x333333;
+    EXPECT_TRUE(one->child("extra"));
+
+    f.panel->looks[2].fill = 0x444444;
+    auto three = std::static_pointer_cast<Clip>(f.panel->build());
+    stage.add_child(three);
+    for (const auto& c : {two, three}) {
+        EXPECT_FALSE(c->frame_of("mid"));
+        EXPECT_FALSE(c->has_script(1));
+        EXPECT_FALSE(c->child("extra"));
+        EXPECT_EQ(c->frame_looks.size(), 1u);
+    }
+    EXPECT_EQ(one->frame_looks.find(2)->second.fill, 0x222222u);
+    EXPECT_EQ(two->frame_looks.find(2)->second.fill, 0x111111u);
+    EXPECT_EQ(three->frame_looks.find(2)->second.fill, 0x444444u);
+
+    one->goto_and_stop(2);
+    EXPECT_EQ(one->current_label(), "mid");
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"panel:first", "panel:second"}));
+    two->goto_and_stop(2);
+    EXPECT_EQ(two->current_label(), "");
+    f.ran.clear();
+    one->goto_and_stop(1);
+    two->goto_and_stop(1);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"own"}));
+    EXPECT_TRUE(one->child("extra"));
+    EXPECT_TRUE(one->child("knob"));
+}

@@ -34,6 +34,14 @@ TEST(ClipLabels, CurrentLabelIsNearestLabelAtOrBefore) {
     }
     EXPECT_FALSE(c->goto_and_stop("missing"));
     EXPECT_FALSE(c->goto_and_stop(21));
+
+    // Labels set while the playhead stands still are seen at once.
+    c->goto_and_stop(12);
+    EXPECT_EQ(c->current_label(), "b");
+    c->set_label(11, "c");
+    EXPECT_EQ(c->current_label(), "c");
+    c->set_label(11, "d");
+    EXPECT_EQ(c->current_label(), "d");
 }
 
 TEST(ClipSpans, KeepsRemovesAndRebuildsChildren) {
