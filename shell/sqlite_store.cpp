@@ -271,6 +271,11 @@ std::vector<std::filesystem::path> asides(const std::filesystem::path& file) {
 void SqliteStore::set_file_step_hook(void (*hook)()) { g_file_step = hook; }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& folder, const std::string& name) {
+    // Nothing reads SQLite's memory figures: keeping them costs a lock and a
+    // count on every allocation. Only possible before SQLite first starts;
+    // refused (and harmless) after.
+    static const bool no_memory_figures = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)no_memory_figures;
     std::unique_ptr<SqliteStore> s(new SqliteStore());
     s->file_ = folder / (name + ".sqlite");
     std::error_code ec;
