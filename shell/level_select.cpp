@@ -1,4 +1,7 @@
 // Main: the main page and the level select with its pages, tiles and costs.
+#include <array>
+#include <string>
+
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "shell/main_clip.h"
@@ -11,6 +14,18 @@ using platform::DisplayPtr;
 namespace {
 constexpr double kPageWidth = 1000;
 constexpr std::int64_t kSlideMs = 500;
+
+// The tiles "S1".."S30" of the level strip, looked up from the strip itself.
+platform::Clip* tile_of(const DisplayPtr& strip, int n) {
+    static const auto names = [] {
+        std::array<std::string, kLevels + 1> a;
+        for (int i = 1; i <= kLevels; ++i) a[static_cast<std::size_t>(i)] = "S" + std::to_string(i);
+        return a;
+    }();
+    if (!strip || n < 1 || n > kLevels) return nullptr;
+    auto t = strip->child(names[static_cast<std::size_t>(n)]);
+    return t ? t->as_clip() : nullptr;
+}
 }  // namespace
 
 void Main::main_page_entry() {
@@ -38,10 +53,13 @@ void Main::level_select_entry() {
     sound_.stop_all();
     progress_.levelopen[21] = true;
     storeobject1();
+    auto strip = find("comm1.commonlevel1");
     for (int n = 1; n <= kLevels; ++n) {
-        auto tile = find_clip("comm1.commonlevel1.S" + std::to_string(n));
-        if (tile && tile->current_frame() == 1) set_text("comm1.commonlevel1.S" + std::to_string(n) + ".txt1",
-                                                         "Coin-" + std::to_string(level_cost(n)));
+        auto tile = tile_of(strip, n);
+        if (!tile || tile->current_frame() != 1) continue;
+        static const std::string txt1 = "txt1";
+        if (auto d = tile->child(txt1))
+            if (auto t = d->as_text()) t->text = "Coin-" + std::to_string(level_cost(n));
     }
     if (auto p = find("prevlevel")) {
         p->visible = false;
@@ -82,9 +100,9 @@ void Main::delay1() {
 
 void Main::readdfun() {
     set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
+    auto strip = find("comm1.commonlevel1");
     for (int n = 1; n <= kLevels; ++n) {
-        std::string name = "comm1.commonlevel1.S" + std::to_string(n);
-        auto tile = find_clip(name);
+        auto tile = tile_of(strip, n);
         if (!tile) continue;
         auto self = tile->self();
         if (progress_.levelopen[static_cast<std::size_t>(n)]) tile->goto_and_stop(2);
@@ -155,7 +173,7 @@ void Main::continuefun(int n) {
         return;
     }
     lev_ = n;
-    auto tile = find_clip("comm1.commonlevel1.S" + std::to_string(n));
+    auto tile = tile_of(find("comm1.commonlevel1"), n);
     bool open = tile && tile->current_frame() == 2;
     int cost = level_cost(n);
     if (open) {

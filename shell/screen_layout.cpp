@@ -136,6 +136,8 @@ DisplayPtr level_strip_holder() {
     holder->mask = platform::Rect{60, 60, 680, 360};
     auto strip = std::make_shared<DisplayObject>("commonlevel1");
     holder->add_child(strip);
+    // Every tile rests on either look: one script for all of them.
+    auto rest = std::make_shared<const platform::FrameScript>([](Clip& c) { c.stop(); });
     for (int n = 1; n <= kLevels; ++n) {
         int page = (n - 1) / 6, idx = (n - 1) % 6, col = idx % 3, row = idx / 3;
         auto tile = std::make_shared<Clip>("S" + std::to_string(n), 2);
@@ -152,8 +154,8 @@ DisplayPtr level_strip_holder() {
         tile->frame_looks[1] = locked;
         tile->frame_looks[2] = open;
         tile->mouse_children = false;
-        tile->set_script(1, [](Clip& c) { c.stop(); });
-        tile->set_script(2, [](Clip& c) { c.stop(); });
+        tile->set_script(1, rest);
+        tile->set_script(2, rest);
         tile->add_span({1, 2, [n] { return text("name", 0, 20, 190, 40, "Level " + std::to_string(n), 30, kWhite); }});
         tile->add_span({1, 1, [] { return text("lock", 0, 68, 190, 30, "Locked", 18, kInk); }});
         tile->add_span({1, 1, [] { return text("txt1", 0, 100, 190, 30, "", 20, kAmber); }});
