@@ -34,6 +34,11 @@ bool flexible_case_equal(std::string_view s, std::string_view lower) {
 }
 
 bool decode_bool(std::string_view s, bool& out) {
+    // The spellings level files use, before the general rule.
+    if (s == std::string_view("true") || s == std::string_view("false")) {
+        out = s.size() == 4;
+        return true;
+    }
     static const std::pair<const char*, const char*> names[] = {
         {"y", "n"}, {"yes", "no"}, {"true", "false"}, {"on", "off"}};
     for (auto& [t, f] : names) {
@@ -343,6 +348,11 @@ DataNode DataNode::operator[](std::string_view key) const {
         else hi = mid;
     }
     return absent(key);
+}
+
+DataNode DataNode::entry(std::size_t slot) const {
+    auto values = value_.AsMap().Values();
+    return DataNode(*this, values[slot], place_of(values), slot);
 }
 
 DataNode DataNode::at(std::size_t index) const {

@@ -92,6 +92,21 @@ public:
         }
     }
 
+    // Calls f(key, slot) for each entry of a mapping in file order (a missing
+    // node: none), reading no values: entry(slot) reads one. For readers that
+    // sort a mapping's fields out first and read those given.
+    template <typename F>
+    void each_key(F&& f) const {
+        if (!present()) return;
+        if (!is_map()) fail("expected a mapping, found " + describe_value());
+        auto keys = value_.AsMap().Keys();
+        for (std::size_t i = 1; i < meta_.size(); ++i) {
+            auto k = static_cast<std::size_t>(meta_[i].AsUInt64());
+            f(std::string_view(keys[k].AsKey()), k);
+        }
+    }
+    DataNode entry(std::size_t slot) const;  // the value at a slot each_key gave
+
     // Calls f(item) for each entry of a list in order (a missing node: none),
     // without building a list of nodes.
     template <typename F>

@@ -106,20 +106,20 @@ const ClipTemplate* find_in(const std::vector<std::shared_ptr<ClipTemplate>>& cl
     return nullptr;
 }
 
-// A clip node's fields, in the order of Loader::read_node's table; "name" and
-// "on" are read apart (kNameOrOn), anything else is unknown (-1). Sorted out
-// by length first: every clip of a level passes here.
+// A clip node's fields; "name" and "on" are read apart (kName, kOn), anything
+// else is unknown (-1). Sorted out by length first: every clip of a level
+// passes here.
 enum Field { kind_f, at_f, look_f, looks_f, glyphs_f, frames_f, labels_f, alpha_f, visible_f, hand_f, input_f,
              plays_f, text_f, font_size_f, text_colour_f, bold_f, parts_f, data_f, field_count };
-constexpr int kNameOrOn = 100;
+constexpr int kName = 100, kOn = 101;
 int node_field(std::string_view k) {
     switch (k.size()) {
         case 2:
             if (is(k, "at")) return at_f;
-            if (is(k, "on")) return kNameOrOn;
+            if (is(k, "on")) return kOn;
             break;
         case 4:
-            if (is(k, "name")) return kNameOrOn;
+            if (is(k, "name")) return kName;
             if (is(k, "kind")) return kind_f;
             if (is(k, "look")) return look_f;
             if (is(k, "hand")) return hand_f;
@@ -173,38 +173,45 @@ struct Loader {
                                             std::optional<DataNode>* on = nullptr) {
         if (!n.is_map()) n.fail("expected a node (a mapping with at least a name)");
         if (++clips > kMaxClips) n.fail("more than " + std::to_string(kMaxClips) + " clips in the level");
-        // One pass over the node's fields (the typo check included); absent
-        // ones read as the empty node.
-        std::optional<DataNode> given[field_count], name;
-        n.each([&](std::string_view k, DataNode&& v) {
+        // One pass over the node's keys (the typo check included); each field
+        // given is read where it is used.
+        constexpr std::uint32_t kNone = ~0u;
+        std::uint32_t slot_of[field_count];
+        std::fill(std::begin(slot_of), std::end(slot_of), kNone);
+        std::uint32_t name_slot = kNone;
+        n.each_key([&](std::string_view k, std::size_t slot) {
             const int f = node_field(k);
-            if (f == kNameOrOn) {
-                if (k[0] == 'n') name.emplace(std::move(v));
-                else if (on) on->emplace(std::move(v));
-                return;
+            if (f == kName) name_slot = static_cast<std::uint32_t>(slot);
+            else if (f == kOn) {
+                if (on) on->emplace(n.entry(slot));
+            } else if (f < 0) {
+                n.entry(slot).fail("unknown field '" + std::string(k) + "'");
+            } else {
+                slot_of[f] = static_cast<std::uint32_t>(slot);
             }
-            if (f < 0) v.fail("unknown field '" + std::string(k) + "'");
-            given[f].emplace(std::move(v));
         });
-        static const DataNode none;
-        auto field = [&](Field f) -> const DataNode& { return given[f] ? *given[f] : none; };
-        const DataNode &kind = field(kind_f), &at = field(at_f), &look = field(look_f), &looks = field(looks_f),
-                       &glyphs = field(glyphs_f), &frames_node = field(frames_f), &labels = field(labels_f),
-                       &alpha = field(alpha_f), &visible = field(visible_f), &hand = field(hand_f),
-                       &input_node = field(input_f), &plays = field(plays_f), &text = field(text_f),
-                       &font_size = field(font_size_f), &text_colour = field(text_colour_f), &bold = field(bold_f),
-                       &parts = field(parts_f), &data = field(data_f);
+        // Runs use(value) when the field is given and not empty.
+        auto with = [&](Field f, auto&& use) {
+            if (slot_of[f] == kNone) return;
+            const DataNode v = n.entry(slot_of[f]);
+            if (v.present()) use(v);
+        };
         auto tmpl = std::make_shared<ClipTemplate>();
-        tmpl->name = name && name->present() ? name->as_string() : n.str("name");
+        if (name_slot != kNone) {
+            const DataNode name = n.entry(name_slot);
+            tmpl->name = name.present() ? name.as_string() : n.str("name");
+        } else {
+            tmpl->name = n.str("name");
+        }
         tmpl->line = n.line();
-        if (at.present()) tmpl->at = read_rect(at);
-        tmpl->look = read_look(look, Look{});
-        if (frames_node.present()) {
+        with(at_f, [&](const DataNode& at) { tmpl->at = read_rect(at); });
+        with(look_f, [&](const DataNode& look) { tmpl->look = read_look(look, Look{}); });
+        with(frames_f, [&](const DataNode& frames_node) {
             tmpl->frames = frames_node.as_int();
             if (tmpl->frames < 1 || tmpl->frames > kMaxFrames)
                 frames_node.fail("frames must lie in 1.." + std::to_string(kMaxFrames));
-        }
-        if (glyphs.present()) {
+        });
+        with(glyphs_f, [&](const DataNode& glyphs) {
             auto g = glyphs.as_strings();
             if (g.size() > static_cast<std::size_t>(kMaxFrames)) glyphs.fail("more glyphs than frames a clip may have");
             if (static_cast<int>(g.size()) > tmpl->frames) tmpl->frames = static_cast<int>(g.size());
@@ -213,55 +220,65 @@ struct Loader {
                 l.glyph = std::move(g[i]);
                 tmpl->looks[static_cast<int>(i) + 1] = std::move(l);
             }
-        }
-        for (auto& [k, v] : looks.entries()) {
-            int f = whole_number(k, v);
-            if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
-            Look base = tmpl->looks.count(f) ? tmpl->looks[f] : tmpl->look;
-            tmpl->looks[f] = read_look(v, base);
-            if (f > tmpl->frames) tmpl->frames = f;
-        }
-        for (auto& [k, v] : labels.entries()) {
-            int f = whole_number(k, v);
-            if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
-            tmpl->labels[f] = v.as_string();
-            if (f > tmpl->frames) tmpl->frames = f;
-        }
-        tmpl->alpha = alpha.present() ? alpha.as_number() : 1;
-        tmpl->visible = visible.present() ? visible.as_bool() : true;
-        tmpl->hand_cursor = hand.present() && hand.as_bool();
-        bool input = input_node.present() ? input_node.as_bool() : true;
+        });
+        with(looks_f, [&](const DataNode& looks) {
+            looks.each([&](std::string_view k, const DataNode& v) {
+                int f = whole_number(std::string(k), v);
+                if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
+                auto it = tmpl->looks.find(f);
+                Look base = it != tmpl->looks.end() ? it->second : tmpl->look;
+                tmpl->looks[f] = read_look(v, std::move(base));
+                if (f > tmpl->frames) tmpl->frames = f;
+            });
+        });
+        with(labels_f, [&](const DataNode& labels) {
+            labels.each([&](std::string_view k, const DataNode& v) {
+                int f = whole_number(std::string(k), v);
+                if (f < 1 || f > kMaxFrames) v.fail("frame numbers lie in 1.." + std::to_string(kMaxFrames));
+                tmpl->labels[f] = v.as_string();
+                if (f > tmpl->frames) tmpl->frames = f;
+            });
+        });
+        with(alpha_f, [&](const DataNode& alpha) { tmpl->alpha = alpha.as_number(); });
+        with(visible_f, [&](const DataNode& visible) { tmpl->visible = visible.as_bool(); });
+        with(hand_f, [&](const DataNode& hand) { tmpl->hand_cursor = hand.as_bool(); });
+        bool input = true;
+        with(input_f, [&](const DataNode& input_node) { input = input_node.as_bool(); });
         tmpl->mouse_enabled = input;
         tmpl->mouse_children = input;
-        tmpl->plays = plays.present() && plays.as_bool();
-        if (text.present()) {
+        with(plays_f, [&](const DataNode& plays) { tmpl->plays = plays.as_bool(); });
+        with(text_f, [&](const DataNode& text) {
             tmpl->is_text = true;
             tmpl->text = text.as_string();
-        }
-        tmpl->font_size = font_size.present() ? font_size.as_number() : 16;
-        if (text_colour.present()) tmpl->text_colour = read_colour(text_colour);
-        tmpl->bold = bold.present() && bold.as_bool();
-        parts.each_item([&](const DataNode& p) {
-            PartTemplate part;
-            std::optional<DataNode> on_node;
-            part.tmpl = read_node(p, room, &on_node);
-            if (on_node && on_node->present()) {
-                int on[2] = {0, 0};
-                std::size_t count = 0;
-                on_node->each_item([&](const DataNode& f) {
-                    const int v = f.as_int();
-                    if (count < 2) on[count] = v;
-                    ++count;
-                });
-                if (count != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
-                    on_node->fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
-                part.first = on[0];
-                part.last = on[1];
-                if (on[1] > tmpl->frames) tmpl->frames = on[1];
-            }
-            tmpl->parts.push_back(std::move(part));
         });
-        if (kind.present()) {
+        with(font_size_f, [&](const DataNode& font_size) { tmpl->font_size = font_size.as_number(); });
+        with(text_colour_f, [&](const DataNode& text_colour) { tmpl->text_colour = read_colour(text_colour); });
+        with(bold_f, [&](const DataNode& bold) { tmpl->bold = bold.as_bool(); });
+        with(parts_f, [&](const DataNode& parts) {
+            parts.each_item([&](const DataNode& p) {
+                PartTemplate part;
+                std::optional<DataNode> on_node;
+                part.tmpl = read_node(p, room, &on_node);
+                if (on_node && on_node->present()) {
+                    int on[2] = {0, 0};
+                    std::size_t count = 0;
+                    on_node->each_item([&](const DataNode& f) {
+                        const int v = f.as_int();
+                        if (count < 2) on[count] = v;
+                        ++count;
+                    });
+                    if (count != 2 || on[0] < 1 || on[1] < on[0] || on[1] > kMaxFrames)
+                        on_node->fail("expected [first, last] frames within 1.." + std::to_string(kMaxFrames));
+                    part.first = on[0];
+                    part.last = on[1];
+                    if (on[1] > tmpl->frames) tmpl->frames = on[1];
+                }
+                tmpl->parts.push_back(std::move(part));
+            });
+        });
+        bool has_kind = false;
+        with(kind_f, [&](const DataNode& kind) {
+            has_kind = true;
             tmpl->kind = kind.as_string();
             const KindFactory* f = KindRegistry::instance().find(tmpl->kind);
             if (!f) {
@@ -269,14 +286,13 @@ struct Loader {
                 for (auto& k : KindRegistry::instance().names()) known += (known.empty() ? "" : ", ") + k;
                 kind.fail("unknown kind '" + tmpl->kind + "' (known: " + known + ")");
             }
-            if (tmpl->is_text) text.fail("a kind's clip cannot be a text");
-            KindBuild b{n, data.present() ? data : n["data"], *tmpl, ctx, room};
+            if (tmpl->is_text) n.entry(slot_of[text_f]).fail("a kind's clip cannot be a text");
+            KindBuild b{n, slot_of[data_f] != kNone ? n.entry(slot_of[data_f]) : n["data"], *tmpl, ctx, room};
             b.room_refs = &room_refs;
             (*f)(b);
             tmpl->forget_builds();
-        } else if (data.present()) {
-            data.fail("data given without a kind");
-        }
+        });
+        if (!has_kind) with(data_f, [&](const DataNode& data) { data.fail("data given without a kind"); });
         frames_in_level += tmpl->frames;
         if (frames_in_level > kMaxFramesInLevel)
             n.fail("more than " + std::to_string(kMaxFramesInLevel) + " frames in the level's clips");
