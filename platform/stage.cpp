@@ -10,6 +10,8 @@ namespace {
 
 std::shared_ptr<DisplayObject> share(DisplayObject* o) {
     if (!o) return nullptr;
+    // A child is owned by its parent, so it can be shared without a weak copy.
+    if (o->parent()) return o->shared_from_this();
     if (auto s = o->weak_from_this().lock()) return s;
     // A stage that is not shared-owned: a non-owning handle.
     return std::shared_ptr<DisplayObject>(std::shared_ptr<DisplayObject>{}, o);
