@@ -33,6 +33,7 @@ namespace {
 
 struct LockData {
     std::vector<int> targets;  // entry k-1 is the target of dial bk
+    std::vector<std::string> dials;  // entry k-1 is bk, named once for the test after every press
     std::vector<std::string> gate;
     std::string solved;
     std::string clue;
@@ -45,7 +46,7 @@ std::string dial_name(std::size_t k) { return "b" + std::to_string(k); }
 // The solved test: every dial on its target, in order.
 bool dials_on_target(const platform::Clip& lock, const LockData& d) {
     for (std::size_t k = 1; k <= d.targets.size(); ++k) {
-        auto dial = lock.child(dial_name(k));
+        auto dial = lock.child(d.dials[k - 1]);
         auto* c = dial ? dial->as_clip() : nullptr;
         if (!c || c->current_frame() != d.targets[k - 1]) return false;
     }
@@ -57,6 +58,7 @@ void build_frame_lock(KindBuild& b) {
     auto d = std::make_shared<LockData>();
     d->targets = b.data.ints("targets");
     if (d->targets.empty() || d->targets.size() > 28) b.data["targets"].fail("a lock has 1 to 28 dials");
+    for (std::size_t k = 1; k <= d->targets.size(); ++k) d->dials.push_back(dial_name(k));
     d->gate = b.flags(b.data["gate"]);
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     if (b.data.has("clue")) d->clue = b.data.str("clue");
