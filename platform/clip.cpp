@@ -147,7 +147,7 @@ bool Clip::goto_and_stop(const std::string& label) {
 }
 
 bool Clip::goto_and_play(int frame) {
-    playing_ = true;
+    set_playing();
     return go(frame);
 }
 
@@ -157,7 +157,7 @@ bool Clip::goto_and_play(const std::string& label) {
         log_error("clip '" + name + "': no frame labelled '" + label + "'");
         return false;
     }
-    playing_ = true;
+    set_playing();
     return go(*f);
 }
 

@@ -121,7 +121,7 @@ public:
     const std::string& current_label() const;
     const std::string& frame_label() const;  // label of exactly the current frame, or ""
     bool playing() const { return playing_; }
-    void play() { playing_ = true; }
+    void play() { set_playing(); }
     void stop() { playing_ = false; }
     // False (and a log line) when the label is unknown or the frame out of range.
     bool goto_and_stop(int frame);
@@ -133,11 +133,18 @@ public:
     // One frame tick (called by the stage for playing clips on the display).
     void advance();
     bool started() const { return started_; }
+    // Bumped whenever a stopped clip starts playing, so the stage can keep its
+    // list of playing clips between frame ticks.
+    static std::uint64_t play_generation() { return play_generation_; }
 
 protected:
     void on_added() override;
 
 private:
+    void set_playing() {
+        if (!playing_) ++play_generation_;
+        playing_ = true;
+    }
     void start();
     void grow_to(int frames);
     bool go(int frame);
@@ -161,6 +168,7 @@ private:
     mutable int label_frame_ = 0;
     mutable const std::string* label_ = nullptr;
     std::shared_ptr<const Timeline> timeline_;
+    static inline std::uint64_t play_generation_ = 0;
 };
 
 using ClipPtr = std::shared_ptr<Clip>;

@@ -90,13 +90,13 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
 
 // The clips a frame tick may move. A one-frame clip never moves (even when a
 // script starts it during the tick), so it is not kept.
-void collect_clips(DisplayObject& o, std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>>& out) {
-    if (auto* c = o.as_clip(); c && c->total_frames() > 1) out.emplace_back(o.weak_from_this(), c);
+void collect_clips(DisplayObject& o, std::vector<Clip*>& out) {
+    if (auto* c = o.as_clip(); c && c->total_frames() > 1) out.push_back(c);
     for (const auto& ch : o.children()) {
         if (!ch->children().empty()) {
             collect_clips(*ch, out);
         } else if (auto* c = ch->as_clip(); c && c->total_frames() > 1) {
-            out.emplace_back(ch, c);  // a leaf: nothing below it to walk
+            out.push_back(c);  // a leaf: nothing below it to walk
         }
     }
 }
@@ -352,30 +352,60 @@ void Stage::start_drag(const DisplayPtr& obj) {
 
 void Stage::stop_drag() { dragged_.reset(); }
 
+void Stage::tick_clip(const TickedClip& entry) {
+    const auto& [weak, raw] = entry;
+    if (weak.expired() || !raw->playing()) return;
+    auto keep = weak.lock();
+    if (raw->root() != this) return;
+    raw->advance();
+}
+
 void Stage::advance_clips() {
+    if (advancing_) {
+        // A frame script ticked the stage: tick a list of its own and leave
+        // the outer one alone.
+        std::vector<Clip*> found;
+        for (const auto& c : children()) collect_clips(*c, found);
+        std::vector<TickedClip> nested;
+        nested.reserve(found.size());
+        for (Clip* c : found) nested.emplace_back(c->weak_from_this(), c);
+        for (const auto& entry : nested) tick_clip(entry);
+        return;
+    }
     // The list is taken at the start of the tick: clips added by a frame script
     // wait for the next one. Most ticks change no tree, so the walk is skipped.
-    std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>> nested;
-    auto* clips = &clips_;
-    if (advancing_) {
-        clips = &nested;  // a frame script ticked the stage: leave the outer list alone
-        for (const auto& c : children()) collect_clips(*c, nested);
-    } else if (!clips_known_ || clips_generation_ != tree_generation()) {
-        clips_.clear();
-        for (const auto& c : children()) collect_clips(*c, clips_);
+    if (!clips_known_ || clips_generation_ != tree_generation()) {
+        found_.clear();
+        for (const auto& c : children()) collect_clips(*c, found_);
+        // An entry still holding the same live clip keeps its weak pointer.
+        clips_.resize(found_.size());
+        for (std::size_t i = 0; i < found_.size(); ++i)
+            if (clips_[i].second != found_[i] || clips_[i].first.expired())
+                clips_[i] = {found_[i]->weak_from_this(), found_[i]};
         clips_generation_ = tree_generation();
         clips_known_ = true;
+        playing_known_ = false;
     }
-    bool outer = !advancing_;
+    // Most clips on the display stand still: only those playing when last
+    // looked at are visited, until some clip starts playing.
+    if (!playing_known_ || playing_generation_ != Clip::play_generation()) {
+        playing_.clear();
+        for (std::size_t i = 0; i < clips_.size(); ++i)
+            if (!clips_[i].first.expired() && clips_[i].second->playing()) playing_.push_back(i);
+        playing_generation_ = Clip::play_generation();
+        playing_known_ = true;
+    }
     advancing_ = true;
-    for (std::size_t i = 0; i < clips->size(); ++i) {
-        auto& [weak, raw] = (*clips)[i];
-        if (weak.expired() || !raw->playing()) continue;
-        auto keep = weak.lock();
-        if (raw->root() != this) continue;
-        raw->advance();
+    const std::uint64_t started = Clip::play_generation();
+    for (std::size_t i : playing_) {
+        tick_clip(clips_[i]);
+        if (Clip::play_generation() != started) {
+            // A frame script started a clip: one further on may play in this tick.
+            for (++i; i < clips_.size(); ++i) tick_clip(clips_[i]);
+            break;
+        }
     }
-    if (outer) advancing_ = false;
+    advancing_ = false;
 }
 
 }  // namespace platform

@@ -86,9 +86,16 @@ private:
     std::weak_ptr<DisplayObject> dragged_;
     // The multi-frame clips on the display in tick order (the raw pointer is
     // read only while the weak one is alive), rebuilt when the tree changed.
-    std::vector<std::pair<std::weak_ptr<DisplayObject>, Clip*>> clips_;
+    using TickedClip = std::pair<std::weak_ptr<DisplayObject>, Clip*>;
+    void tick_clip(const TickedClip& entry);
+    std::vector<TickedClip> clips_;
+    std::vector<Clip*> found_;  // the walk's own list, kept for its storage
     std::uint64_t clips_generation_ = 0;
     bool clips_known_ = false;
+    // Indices into clips_ of those playing when last looked at, in tick order.
+    std::vector<std::size_t> playing_;
+    std::uint64_t playing_generation_ = 0;
+    bool playing_known_ = false;
     bool advancing_ = false;
 };
 

@@ -225,6 +225,46 @@ TEST(ClipPlayback, ChangesBetweenTicksReachTheNextTick) {
     EXPECT_EQ(b->current_frame(), 4);
 }
 
+// Stopped clips are passed over until something starts one: a clip started
+// between ticks moves at the next, one started by a script earlier in the
+// same tick moves in that tick, one started by a later clip waits a tick.
+TEST(ClipPlayback, StartedClipsJoinTheTick) {
+    auto stage = make_stage();
+    Scheduler s;
+    s.set_stage(stage.get());
+    auto first = make_clip("first", 5);
+    auto mid = make_clip("mid", 5);
+    auto last = make_clip("last", 5);
+    for (const auto& c : {first, mid, last}) stage->add_child(c);
+    mid->stop();
+    last->stop();
+    s.advance_frame();
+    EXPECT_EQ(first->current_frame(), 2);
+    EXPECT_EQ(mid->current_frame(), 1);
+
+    mid->play();
+    s.advance_frame();
+    EXPECT_EQ(mid->current_frame(), 2);
+
+    first->set_script(4, [&](Clip&) { last->goto_and_play(1); });  // later in order: moves at once
+    s.advance_frame();
+    EXPECT_EQ(last->current_frame(), 2);
+
+    first->stop();
+    mid->set_script(4, [&](Clip&) { first->play(); });  // earlier in order: waits a tick
+    s.advance_frame();
+    EXPECT_EQ(first->current_frame(), 4);
+    EXPECT_EQ(last->current_frame(), 3);
+    s.advance_frame();
+    EXPECT_EQ(first->current_frame(), 5);
+
+    // Stopped by an earlier clip's script in the same tick: it stays put.
+    first->set_script(1, [&](Clip&) { last->stop(); });
+    s.advance_frame();
+    EXPECT_EQ(first->current_frame(), 1);
+    EXPECT_EQ(last->current_frame(), 4);
+}
+
 // Leaving a frame takes out only the span children not on the new one; the
 // rest, and children added by code, keep their order, and the ones taken out
 // are gone (not just unlinked) once the move is over.
