@@ -202,6 +202,9 @@ void GameMc::build_inst_children() {
 }
 
 void GameMc::build_room_spans() {
+    std::size_t pending = 0;
+    for (const auto& [label, room] : data_.rooms) pending += room.pending ? 1 : 0;
+    pending_rooms_.reserve(pending);
     for (const auto& [label, room] : data_.rooms) {
         if (!room.pending) {
             for (const auto& tmpl : room.clips)
@@ -209,16 +212,13 @@ void GameMc::build_room_spans() {
             continue;
         }
         // The room's clips are read when it is first built; the list they are
-        // read into stays put, so its spans look it up only once.
-        struct Clips {
-            const Room* room;
-            const std::vector<std::shared_ptr<ClipTemplate>>* list = nullptr;
-        };
-        auto clips = std::make_shared<Clips>(Clips{&room});
+        // read into stays put, so its spans look it up only once. Each span's
+        // builder holds two words, small enough to need no heap of its own.
+        PendingRoom* at = &pending_rooms_.emplace_back(PendingRoom{&data_, &room});
         for (std::size_t i = 0; i < room.clips.size() + room.pending; ++i) {
-            add_span({room.frame, room.frame, [this, clips, i]() -> platform::DisplayPtr {
-                          if (!clips->list) clips->list = &data_.clips_of(*clips->room);
-                          const auto& list = *clips->list;
+            add_span({room.frame, room.frame, [at, i]() -> platform::DisplayPtr {
+                          if (!at->list) at->list = &at->data->clips_of(*at->room);
+                          const auto& list = *at->list;
                           return i < list.size() && list[i] ? list[i]->build({0, 0}) : nullptr;
                       }});
         }

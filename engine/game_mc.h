@@ -144,6 +144,13 @@ private:
     bool in_play_ = false;  // between set-up and game over
     int game_number_ = 0;   // counts set-ups; tags level-end delays
     std::vector<platform::DisplayPtr> inv_;  // invArr without its placeholder
+    // A room whose clips are read when it is first built, as its spans find them.
+    struct PendingRoom {
+        const LevelData* data;
+        const Room* room;
+        const std::vector<std::shared_ptr<ClipTemplate>>* list = nullptr;
+    };
+    std::vector<PendingRoom> pending_rooms_;  // sized once, so the spans may point into it
     std::map<const platform::DisplayObject*, platform::Point> slots_;
     double strip_vx_ = 0;
     int gaps_closing_ = 0;  // re-arrangements whose strip step is still pending

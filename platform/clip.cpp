@@ -27,6 +27,14 @@ void Timeline::add_span(ChildSpan span) {
     spans.push_back(std::move(span));
 }
 
+void Timeline::index_spans() const {
+    for (; indexed_ < spans.size(); ++indexed_) {
+        const ChildSpan& s = spans[indexed_];
+        if (s.first == s.last) single_[s.first].push_back(indexed_);
+        else longer_.push_back(indexed_);
+    }
+}
+
 FrameLooks& FrameLooks::operator=(const Map& m) {
     map_ = std::make_shared<Map>(m);
     return *this;
@@ -195,13 +203,18 @@ bool Clip::go(int frame) {
 }
 
 void Clip::enter(int frame) {
+    // Scripts may remove this clip: it is held for the call.
+    DisplayPtr keep = shared_from_this();
+    enter_held(frame);
+}
+
+void Clip::enter_held(int frame) {
     if (g_script_depth >= kMaxScriptChain) {
         log_error("clip '" + name + "': frame scripts chain deeper than " + std::to_string(kMaxScriptChain) +
                   " go-tos; stopped at frame " + std::to_string(frame));
         playing_ = false;
         return;
     }
-    auto keep = std::static_pointer_cast<Clip>(shared_from_this());
     int from = current_;
     bool from_valid = started_children_;
     current_ = frame;
@@ -223,7 +236,8 @@ void Clip::start() {
     current_ = 0;  // nothing built yet
     started_children_ = false;
     children_.reserve(children_.size() + timeline().spans.size());
-    enter(f);
+    // Started only while being added, by a caller that holds this clip.
+    enter_held(f);
 }
 
 void Clip::on_added() {
@@ -258,21 +272,22 @@ void Clip::sync_children(int from, int to, bool from_valid) {
     // the start again when scripts moved that one). The spans are held while
     // their children are built: a child's script that gives this clip its own
     // copy of them must not free the span that is building.
+    if (!timeline_) return;
+    const Timeline* tl = timeline_.get();
     std::shared_ptr<const Timeline> hold;
     const DisplayObject* last = nullptr;
     std::size_t last_pos = 0;
-    for (std::size_t i = 0; i < timeline().spans.size(); ++i) {
-        const ChildSpan& s = timeline().spans[i];
-        if (!covers(s, to)) continue;
-        if (from_valid && covers(s, from)) continue;  // kept (or deliberately removed)
-        if (!s.builds()) continue;
+    tl->each_span_on(to, [&](std::size_t i) {
+        const ChildSpan& s = tl->spans[i];
+        if (from_valid && covers(s, from)) return;  // kept (or deliberately removed)
+        if (!s.builds()) return;
         if (!hold) hold = timeline_;
         auto c = s.make_child();
-        if (!c) continue;
+        if (!c) return;
         bool still = last && last_pos < kids.size() && kids[last_pos].get() == last;
         last_pos = insert_span_child(i, c, still ? last_pos : 0);
         last = c.get();
-    }
+    });
 }
 
 std::size_t Clip::insert_span_child(std::size_t span_index, const DisplayPtr& c, std::size_t scan_from) {
@@ -291,8 +306,10 @@ std::size_t Clip::insert_span_child(std::size_t span_index, const DisplayPtr& c,
     }
     c->span_owner_ = this;
     c->span_index_ = span_index;
-    // add_child_at starts a clip child, running its frame-1 scripts first.
-    add_child_at(c, pos);
+    // Adding starts a clip child, running its frame-1 scripts first. A child
+    // just built has no parent and is held by the caller.
+    if (!c->parent_ && !c->contains(this)) insert_new_child(c, pos);
+    else add_child_at(c, pos);
     if (c->parent() == this) {
         c->span_owner_ = this;
         c->span_index_ = span_index;

@@ -66,7 +66,47 @@ struct Timeline {
     void set_label(int frame, const std::string& label);
     void set_script(int frame, std::shared_ptr<const FrameScript> script);
     void add_span(ChildSpan span);
+
+    // Calls f(i) for each span covering `frame`, in span order. A long list
+    // (a game's rooms, one frame each) is looked up by frame, not walked.
+    template <class F>
+    void each_span_on(int frame, F&& f) const;
+
+private:
+    static constexpr std::size_t kIndexFrom = 24;
+    void index_spans() const;
+    // Spans on a single frame, by frame, and the other spans; in span order.
+    mutable std::map<int, std::vector<std::size_t>> single_;
+    mutable std::vector<std::size_t> longer_;
+    mutable std::size_t indexed_ = 0;  // spans[0, indexed_) are in the index
 };
+
+template <class F>
+void Timeline::each_span_on(int frame, F&& f) const {
+    // Spans that f adds are not visited: adding a span builds its child itself.
+    const std::size_t n = spans.size();
+    if (n < kIndexFrom) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (spans[i].first <= frame && frame <= spans[i].last) f(i);
+        return;
+    }
+    if (indexed_ != n) index_spans();
+    static const std::vector<std::size_t> kNone;
+    auto at = single_.find(frame);
+    const auto& one = at == single_.end() ? kNone : at->second;
+    // Both lists are in span order: merged, so are the calls.
+    std::size_t a = 0, b = 0, na = one.size(), nb = longer_.size();
+    while (a < na || b < nb) {
+        std::size_t i;
+        if (b >= nb || (a < na && one[a] < longer_[b])) {
+            i = one[a++];
+        } else {
+            i = longer_[b++];
+            if (spans[i].first > frame || frame > spans[i].last) continue;
+        }
+        f(i);
+    }
+}
 
 // Per-frame looks, read like a map. Copies share the entries until one of
 // them is written to.
@@ -149,6 +189,7 @@ private:
     void grow_to(int frames);
     bool go(int frame);
     void enter(int frame);
+    void enter_held(int frame);  // enter() for a clip its caller holds
     void sync_children(int from, int to, bool from_valid);
     // Returns where the child went.
     std::size_t insert_span_child(std::size_t span_index, const DisplayPtr& child, std::size_t scan_from = 0);

@@ -43,6 +43,10 @@ void DisplayObject::add_child_at(const std::shared_ptr<DisplayObject>& c, std::s
         return;
     }
     if (c->parent_) c->parent_->remove_child(c);
+    insert_new_child(keep, index);
+}
+
+void DisplayObject::insert_new_child(const std::shared_ptr<DisplayObject>& c, std::size_t index) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
     note_tree_changed();

@@ -142,6 +142,8 @@ private:
     const std::shared_ptr<DisplayObject>* find_child(std::string_view child_name) const;
     // Clears the links of a child just taken out of children_ (and ends its drag).
     static void unlink_removed(const std::shared_ptr<DisplayObject>& child, Stage* st);
+    // add_child_at for a child with no parent that the caller holds for the call.
+    void insert_new_child(const std::shared_ptr<DisplayObject>& child, std::size_t index);
     DisplayObject* parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> children_;
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child
