@@ -329,25 +329,30 @@ int compare_key(const char* k, std::string_view key) {
 
 }  // namespace
 
-bool DataNode::has(std::string_view key) const { return (*this)[key].present(); }
-
-DataNode DataNode::operator[](std::string_view key) const {
-    if (!is_map() || key == std::string_view(kMetaKey)) return absent(key);
+std::size_t DataNode::slot_of(std::string_view key) const {
+    if (!is_map() || key == std::string_view(kMetaKey)) return kNoSlot;
     // Binary search of the sorted keys (the map's own look-up gives no index).
-    auto m = value_.AsMap();
-    auto keys = m.Keys();
+    auto keys = value_.AsMap().Keys();
     std::size_t lo = 0, hi = keys.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
         const int c = compare_key(keys[mid].AsKey(), key);
-        if (c == 0) {
-            auto values = m.Values();
-            return DataNode(*this, values[mid], place_of(values), mid);
-        }
+        if (c == 0) return mid;
         if (c < 0) lo = mid + 1;
         else hi = mid;
     }
-    return absent(key);
+    return kNoSlot;
+}
+
+// Without building the node: a null is the only value that is not present.
+bool DataNode::has(std::string_view key) const {
+    const std::size_t slot = slot_of(key);
+    return slot != kNoSlot && value_.AsMap().Values()[slot].GetType() != flexbuffers::FBT_UINT;
+}
+
+DataNode DataNode::operator[](std::string_view key) const {
+    const std::size_t slot = slot_of(key);
+    return slot == kNoSlot ? absent(key) : entry(slot);
 }
 
 DataNode DataNode::entry(std::size_t slot) const {

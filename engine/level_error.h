@@ -152,6 +152,8 @@ private:
     DataNode(const DataNode& parent, flexbuffers::Reference node, const std::uint8_t* container, std::size_t slot);
     void read(flexbuffers::Reference node);
     DataNode absent(std::string_view step) const;  // step: "key" or "[i]"
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    std::size_t slot_of(std::string_view key) const;  // a mapping's slot of `key`, or kNoSlot
     // A scalar's text (empty for others); a whole number is printed into `buf`.
     std::string_view scalar(char (&buf)[24]) const;
     std::string describe_value() const;
