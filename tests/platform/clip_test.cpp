@@ -299,3 +299,38 @@ TEST(ClipSpans, FrameChangesKeepOrderAroundCodeChildren) {
     EXPECT_EQ(c->child("b"), b);
     for (const auto& k : c->children()) EXPECT_EQ(k->parent(), c.get());
 }
+
+// A clip with many spans (a game's rooms: one frame each, among longer ones)
+// builds each frame's children in declared order, as a short list does.
+TEST(ClipSpans, ManySpansBuildInDeclaredOrderOnEveryFrame) {
+    auto stage = make_stage();
+    auto c = make_clip("main", 8);
+    c->stop();
+    struct Span {
+        std::string name;
+        int first, last;
+    };
+    std::vector<Span> spans;
+    for (int k = 0; k < 40; ++k) {
+        int first = 1 + (k * 5) % 8;
+        int last = k % 3 == 0 ? std::min(8, first + k % 4) : first;  // every third spans several frames
+        spans.push_back({"s" + std::to_string(k), first, last});
+    }
+    for (const auto& s : spans) {
+        std::string n = s.name;
+        c->add_span({s.first, s.last, [n] { return std::make_shared<Clip>(n, 1); }});
+    }
+    stage->add_child(c);
+    for (int f : {1, 2, 5, 3, 8, 4, 1, 7, 6, 8}) {
+        c->goto_and_stop(f);
+        std::vector<std::string> want, got;
+        for (const auto& s : spans)
+            if (s.first <= f && f <= s.last) want.push_back(s.name);
+        for (const auto& k : c->children()) got.push_back(k->name);
+        EXPECT_EQ(got, want) << "frame " << f;
+    }
+    // A span added later joins the lookup.
+    c->add_span({1, 8, [] { return std::make_shared<Clip>("late", 1); }});
+    c->goto_and_stop(2);
+    EXPECT_EQ(c->children().back()->name, "late");
+}
