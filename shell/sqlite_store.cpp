@@ -622,6 +622,8 @@ bool SqliteStore::flush() {
         write_failed("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
         return false;
     }
+    // New keys move over whole (no copy of the key); the rest replace their values.
+    stored_.merge(pending_);
     for (auto& [k, v] : pending_) stored_[k] = std::move(v);
     pending_.clear();
     last_flush_ok_ = true;
