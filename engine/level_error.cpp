@@ -391,7 +391,8 @@ std::vector<std::pair<std::string, DataNode>> DataNode::entries() const {
 
 std::vector<std::string> DataNode::keys() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : entries()) out.push_back(k);
+    out.reserve(size());
+    each_key([&](std::string_view k, std::size_t) { out.emplace_back(k); });
     return out;
 }
 
@@ -501,10 +502,10 @@ DataNode DataNode::need(std::string_view key) const {
 }
 
 void DataNode::only_keys(std::initializer_list<std::string_view> allowed) const {
-    each([&](std::string_view k, const DataNode& v) {
+    each_key([&](std::string_view k, std::size_t slot) {
         for (const auto& a : allowed)
             if (a == k) return;
-        v.fail("unknown field '" + std::string(k) + "'");
+        entry(slot).fail("unknown field '" + std::string(k) + "'");
     });
 }
 
