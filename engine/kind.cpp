@@ -39,7 +39,7 @@ std::vector<std::string> KindBuild::flags(const DataNode& where) const {
     std::vector<std::string> out;
     if (!where.present()) return out;
     if (where.is_scalar()) return {flag(where, where.as_string())};
-    for (auto& e : where.list()) out.push_back(flag(e, e.as_string()));
+    where.each_item([&](const DataNode& e) { out.push_back(flag(e, e.as_string())); });
     return out;
 }
 

@@ -308,7 +308,7 @@ struct Loader {
         std::vector<std::string> out;
         if (!where.present()) return out;
         if (where.is_scalar()) return {flag(where, where.as_string())};
-        for (auto& e : where.list()) out.push_back(flag(e, e.as_string()));
+        where.each_item([&](const DataNode& e) { out.push_back(flag(e, e.as_string())); });
         return out;
     }
 
