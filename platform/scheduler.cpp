@@ -73,12 +73,13 @@ bool Scheduler::add_frame_handler(const std::string& key, std::function<void()> 
     if (has_frame_handler(key)) return false;
     const std::uint64_t serial = next_handler_serial_++;
     frame_handlers_.push_back({key, serial, std::make_shared<std::function<void()>>(std::move(fn))});
+    ++handler_changes_;
     if (scope) {
         scope->on_end([this, serial] {
             // Remove only the handler this scope added, not a later one under the same key.
             auto it = std::find_if(frame_handlers_.begin(), frame_handlers_.end(),
                                    [&](const FrameHandler& f) { return f.serial == serial; });
-            if (it != frame_handlers_.end()) frame_handlers_.erase(it);
+            if (it != frame_handlers_.end()) drop_frame_handler(it);
         });
     }
     return true;
@@ -88,7 +89,7 @@ bool Scheduler::remove_frame_handler(const std::string& key) {
     auto it = std::find_if(frame_handlers_.begin(), frame_handlers_.end(),
                            [&](const FrameHandler& f) { return f.key == key; });
     if (it == frame_handlers_.end()) return false;
-    frame_handlers_.erase(it);
+    drop_frame_handler(it);
     return true;
 }
 
@@ -139,19 +140,31 @@ void Scheduler::run_frame() {
     if (stage_) stage_->advance_clips();
     // The handlers present when the tick starts run in the order added; one
     // added during the tick waits for the next, one removed before its turn
-    // does not run. The list stays in serial order, so a handler's turn is
-    // found again by serial whatever the handlers before it did to the list.
+    // does not run. The list stays in serial order, so when a handler changed
+    // it, the next turn is found again by serial.
     const std::uint64_t limit = next_handler_serial_;
-    std::uint64_t last_run = 0;
-    auto after_last = [&] {
-        return std::upper_bound(frame_handlers_.begin(), frame_handlers_.end(), last_run,
-                                [](std::uint64_t s, const FrameHandler& f) { return s < f.serial; });
-    };
-    for (auto it = frame_handlers_.begin(); it != frame_handlers_.end() && it->serial < limit; it = after_last()) {
-        last_run = it->serial;
-        auto fn = it->fn;  // stays alive while it runs, even if it removes itself
-        (*fn)();
+    ++running_frames_;
+    std::size_t i = 0;
+    while (i < frame_handlers_.size() && frame_handlers_[i].serial < limit) {
+        const std::uint64_t last_run = frame_handlers_[i].serial;
+        const std::uint64_t changes = handler_changes_;
+        (*frame_handlers_[i].fn)();  // one removed while it runs is retired, not destroyed
+        if (handler_changes_ == changes) {
+            ++i;
+        } else {
+            i = static_cast<std::size_t>(
+                std::upper_bound(frame_handlers_.begin(), frame_handlers_.end(), last_run,
+                                 [](std::uint64_t s, const FrameHandler& f) { return s < f.serial; }) -
+                frame_handlers_.begin());
+        }
     }
+    if (--running_frames_ == 0) retired_.clear();
+}
+
+void Scheduler::drop_frame_handler(std::vector<FrameHandler>::iterator it) {
+    ++handler_changes_;
+    if (running_frames_ > 0) retired_.push_back(std::move(it->fn));
+    frame_handlers_.erase(it);
 }
 
 void Scheduler::advance(std::int64_t ms) {

@@ -112,6 +112,11 @@ private:
     std::vector<Timer> timers_;
     std::vector<FrameHandler> frame_handlers_;  // in serial order
     std::uint64_t next_handler_serial_ = 1;
+    std::uint64_t handler_changes_ = 0;  // bumped by every add and removal
+    // Handlers removed while a tick runs them are kept until the tick ends.
+    int running_frames_ = 0;
+    std::vector<std::shared_ptr<std::function<void()>>> retired_;
+    void drop_frame_handler(std::vector<FrameHandler>::iterator it);
 };
 
 }  // namespace platform

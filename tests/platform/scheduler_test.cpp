@@ -227,11 +227,11 @@ TEST(Scheduler, HandlersChangingTheListDuringATick) {
         std::vector<std::string> log;
         bool once = false;
         s.add_frame_handler("a", [&] {
-            log.push_back("a");
             if (!once) {
                 once = true;
                 c.in_a(s, log);
             }
+            log.push_back("a");  // still alive here even when it removed itself
         });
         adder(s, log, "b");
         adder(s, log, "c");
