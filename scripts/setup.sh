@@ -9,7 +9,7 @@ set -euo pipefail
 PACKAGES="cmake ninja-build g++ pkg-config git ca-certificates \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev fonts-dejavu-core \
-  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libflatbuffers-dev \
+  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libflatbuffers-dev libmimalloc-dev \
   clang libclang-rt-14-dev xdg-utils xvfb"
 missing=""
 for p in $PACKAGES; do
