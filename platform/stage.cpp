@@ -207,12 +207,15 @@ void Stage::update_rollover(const DisplayPtr& now_under, Point p) {
     bool heard = false;
     for (DisplayObject* o = now_under.get(); o && !heard; o = o->parent())
         heard = o->has_listeners(EventType::roll_over);
+    // Only looked at, so an entry still alive is read through its plain pointer.
     for (std::size_t i = 0; i < over_chain_.size() && !heard; ++i)
-        if (auto o = over_chain_[i].weak.lock()) heard = o->has_listeners(EventType::roll_out);
+        if (!over_chain_[i].weak.expired()) heard = over_chain_[i].raw->has_listeners(EventType::roll_out);
     if (!heard) {
         over_chain_.resize(depth_of(now_under.get()));
         std::size_t i = over_chain_.size();
-        for (DisplayObject* o = now_under.get(); o; o = o->parent()) over_chain_[--i] = {o->weak_from_this(), o};
+        // The outer part of the path mostly stays: entries that still hold their object are kept.
+        for (DisplayObject* o = now_under.get(); o; o = o->parent())
+            if (!over_chain_[--i].is(o)) over_chain_[i] = {o->weak_from_this(), o};
         return;
     }
     std::vector<DisplayPtr> next(depth_of(now_under.get()));  // outermost first
