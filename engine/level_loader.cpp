@@ -255,6 +255,7 @@ struct Loader {
         with(text_colour_f, [&](const DataNode& text_colour) { tmpl->text_colour = read_colour(text_colour); });
         with(bold_f, [&](const DataNode& bold) { tmpl->bold = bold.as_bool(); });
         with(parts_f, [&](const DataNode& parts) {
+            if (parts.is_list()) tmpl->parts.reserve(parts.size());
             parts.each_item([&](const DataNode& p) {
                 PartTemplate part;
                 std::optional<DataNode> on_node;
@@ -394,7 +395,7 @@ struct Loader {
         } else {
             read_clips(label, n["clips"], r.clips);
         }
-        for (auto& h : n["hotspots"].list()) {
+        n["hotspots"].each_item([&](const DataNode& h) {
             h.only_keys({"name", "to", "at", "look", "visible"});
             Hotspot hs;
             hs.name = h.str("name");
@@ -415,9 +416,9 @@ struct Loader {
             tmpl->visible = h.boolean_or("visible", true);
             if (!defer && r.find_clip(hs.name)) h["name"].fail("two clips named '" + hs.name + "' in room " + label);
             hs.tmpl = tmpl;
-            r.clips.push_back(tmpl);
-            r.hotspots.push_back(hs);
-        }
+            r.clips.push_back(std::move(tmpl));
+            r.hotspots.push_back(std::move(hs));
+        });
         if (n.has("exit_door")) {
             DataNode e = n["exit_door"];
             e.only_keys({"clip", "when", "from"});
