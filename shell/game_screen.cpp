@@ -85,11 +85,12 @@ void Main::errorHandler(const std::string& error) {
 Main::WatchRefs& Main::watch_refs() {
     auto tree = platform::DisplayObject::tree_generation();
     if (watch_.found && watch_.tree == tree) return watch_;
-    static const std::string hint_path = "optionbt.hint_mc", coins_path = "optionbt.mc.totmc",
+    static const std::string bar_name = "optionbt", hint_path = "hint_mc", coins_path = "mc.totmc",
                              panel_path = "hintboxpanel", game_mc_name = "gameMc";
     auto root = movie_->root();
-    watch_.hint.set(find(hint_path));
-    watch_.coins.set(find(coins_path));
+    auto bar = find(bar_name);
+    watch_.hint.set(bar ? bar->find_path(hint_path) : nullptr);
+    watch_.coins.set(bar ? bar->find_path(coins_path) : nullptr);
     watch_.panel.set(find(panel_path));
     watch_.game_mc.set(root ? root->child(game_mc_name) : nullptr);
     watch_.label_frame = 0;  // another level clip may stand there now

@@ -216,6 +216,7 @@ private:
         platform::DisplayObject* obj = nullptr;
         platform::Clip* clip = nullptr;  // obj as a clip, or null
         void set(const platform::DisplayPtr& p) {
+            if (p.get() == obj && alive()) return;  // the same object, still alive
             owner = p;
             obj = p.get();
             clip = obj ? obj->as_clip() : nullptr;
