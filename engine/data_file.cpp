@@ -46,37 +46,6 @@ std::uint32_t get_u32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Text that a whole number prints as ("0", "12", "-3"; not "007", "+3" or
-// "-0"), within the range a level reads, so reading the number back as text
-// gives the same text.
-bool plain_whole(std::string_view s, long long& out) {
-    const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
-    const std::size_t digits = s.size() - sign;
-    if (digits == 0 || digits > 10 || (s[sign] == '0' && (digits > 1 || sign))) return false;
-    long long v = 0;
-    for (std::size_t i = sign; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    if (v > 2147483647LL) return false;
-    out = sign ? -v : v;
-    return true;
-}
-
-// A colour as level files write it: "0x" and six lower-case hex digits.
-bool plain_colour(std::string_view s, long long& out) {
-    if (s.size() != 8 || s[0] != '0' || s[1] != 'x') return false;
-    long long v = 0;
-    for (std::size_t i = 2; i < 8; ++i) {
-        const char c = s[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0) return false;
-        v = v * 16 + d;
-    }
-    out = v;
-    return true;
-}
-
 // Builds the node tree straight from the parser's events, in the shapes
 // DataNode reads (engine/level_error.h): a null is its line, a scalar a blob
 // of its line and text (a plain whole number: a number), a list its items
@@ -111,8 +80,7 @@ public:
         }
         std::uint32_t line = static_cast<std::uint32_t>(line_of(mark));
         if (long long v = 0; line < (1u << DataNode::kNumberLineBits)) {
-            const bool colour = plain_colour(value, v);
-            if (colour || plain_whole(value, v)) {
+            if (bool colour = false; stored_number(value, v, colour)) {
                 b_.Int(v * (std::int64_t{1} << DataNode::kNumberValueShift) + (colour ? DataNode::kNumberColour : 0) + line);
                 value_done();
                 return;

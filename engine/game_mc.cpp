@@ -464,14 +464,8 @@ void GameMc::Main() {
     }
     std::string tag = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
     drop_key_ = "reles_fun" + tag;
-    // Taken off the stage with the level, as a listener added under the scope is.
-    if (auto st = ctx_.stage.weak_from_this(); !st.expired()) {
-        ctx_.scope.on_end([st, key = drop_key_] {
-            if (auto o = st.lock()) o->remove_listener(EventType::release, key);
-        });
-    } else {
-        ctx_.scope.on_end([st = &ctx_.stage, key = drop_key_] { st->remove_listener(EventType::release, key); });
-    }
+    // Taken off the stage with the level, as the listeners added under the scope are.
+    ctx_.stage.remove_listener_on_end(ctx_.scope, EventType::release, drop_key_);
     ctx_.stage.add_listener(EventType::stage_leave, "leave_fun" + tag, [this](Event&) { leave_fun(); }, &ctx_.scope);
     ctx_.scheduler.add_frame_handler("eve_fun" + tag, [this] { eve_fun(); }, &ctx_.scope);
 }

@@ -121,6 +121,16 @@ bool plain_fraction(std::string_view s, double& out) {
 
 }  // namespace
 
+bool stored_number(std::string_view s, long long& value, bool& colour) {
+    colour = s.size() == 8 && s[0] == '0' && s[1] == 'x';
+    if (colour)
+        return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'F'; }) && plain_hex(s, value);
+    // No "007", "+3" or "-0": those would read back as other text.
+    const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() > sign + 10 || (s.size() > sign && s[sign] == '0' && s.size() > 1)) return false;
+    return plain_int(s, value) && value >= -2147483647LL && value <= 2147483647LL;
+}
+
 LevelError::LevelError(std::string file_, int line_, std::string field_, std::string message_)
     : std::runtime_error(describe(file_, line_, field_, message_)),
       file(std::move(file_)),

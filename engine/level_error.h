@@ -185,6 +185,11 @@ private:
 // Reads `text` as a whole number the way a node's as_int does; fails at `where`.
 int whole_number(const std::string& text, const DataNode& where);
 
+// Whether a compiled tree keeps `text` as a number: a whole number or a colour
+// ("0x" and six lower-case hex digits) spelled exactly as a node gives it back
+// as text, within a level's int range. `colour` tells which it is.
+bool stored_number(std::string_view text, long long& value, bool& colour);
+
 // "piece{1..8}_taken" -> piece1_taken .. piece8_taken; names without braces
 // stand for themselves. A malformed range fails at `where`.
 std::vector<std::string> expand_names(const std::string& pattern, const DataNode& where);

@@ -46,35 +46,20 @@ bool is(std::string_view k, const char (&name)[N]) {
 
 Look read_look(const DataNode& n, Look base) {
     n.each([&](std::string_view k, const DataNode& v) {
-        // Sorted out by the first letter: a look is read for every clip.
-        switch (k.empty() ? '\0' : k[0]) {
-            case 's':
-                if (is(k, "shape")) {
-                    platform::Shape s;
-                    if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
-                    base.shape = s;
-                    return;
-                }
-                if (is(k, "symbol")) return void(base.symbol = v.as_string());
-                break;
-            case 'f':
-                if (is(k, "fill")) return void(base.fill = read_colour(v));
-                if (is(k, "family")) return void(base.family = v.as_string());
-                break;
-            case 'l':
-                if (is(k, "line")) return void(base.line = read_colour(v));
-                if (is(k, "line_width")) return void(base.line_width = v.as_number());
-                break;
-            case 'c':
-                if (is(k, "caption")) return void(base.caption = v.as_string());
-                if (is(k, "caption_size")) return void(base.caption_size = v.as_number());
-                if (is(k, "caption_colour")) return void(base.caption_colour = read_colour(v));
-                break;
-            case 'g':
-                if (is(k, "glyph")) return void(base.glyph = v.as_string());
-                break;
-        }
-        v.fail("unknown field '" + std::string(k) + "'");
+        if (is(k, "shape")) {
+            platform::Shape s;
+            if (!platform::parse_shape(v.as_string(), s)) v.fail("unknown shape '" + v.as_string() + "'");
+            base.shape = s;
+        } else if (is(k, "fill")) base.fill = read_colour(v);
+        else if (is(k, "line")) base.line = read_colour(v);
+        else if (is(k, "line_width")) base.line_width = v.as_number();
+        else if (is(k, "caption")) base.caption = v.as_string();
+        else if (is(k, "caption_size")) base.caption_size = v.as_number();
+        else if (is(k, "caption_colour")) base.caption_colour = read_colour(v);
+        else if (is(k, "family")) base.family = v.as_string();
+        else if (is(k, "glyph")) base.glyph = v.as_string();
+        else if (is(k, "symbol")) base.symbol = v.as_string();
+        else v.fail("unknown field '" + std::string(k) + "'");
     });
     return base;
 }
@@ -107,48 +92,19 @@ const ClipTemplate* find_in(const std::vector<std::shared_ptr<ClipTemplate>>& cl
 }
 
 // A clip node's fields; "name" and "on" are read apart (kName, kOn), anything
-// else is unknown (-1). Sorted out by length first: every clip of a level
-// passes here.
+// else is unknown (-1).
 enum Field { kind_f, at_f, look_f, looks_f, glyphs_f, frames_f, labels_f, alpha_f, visible_f, hand_f, input_f,
              plays_f, text_f, font_size_f, text_colour_f, bold_f, parts_f, data_f, field_count };
 constexpr int kName = 100, kOn = 101;
 int node_field(std::string_view k) {
-    switch (k.size()) {
-        case 2:
-            if (is(k, "at")) return at_f;
-            if (is(k, "on")) return kOn;
-            break;
-        case 4:
-            if (is(k, "name")) return kName;
-            if (is(k, "kind")) return kind_f;
-            if (is(k, "look")) return look_f;
-            if (is(k, "hand")) return hand_f;
-            if (is(k, "text")) return text_f;
-            if (is(k, "bold")) return bold_f;
-            if (is(k, "data")) return data_f;
-            break;
-        case 5:
-            if (is(k, "looks")) return looks_f;
-            if (is(k, "alpha")) return alpha_f;
-            if (is(k, "input")) return input_f;
-            if (is(k, "plays")) return plays_f;
-            if (is(k, "parts")) return parts_f;
-            break;
-        case 6:
-            if (is(k, "glyphs")) return glyphs_f;
-            if (is(k, "frames")) return frames_f;
-            if (is(k, "labels")) return labels_f;
-            break;
-        case 7:
-            if (is(k, "visible")) return visible_f;
-            break;
-        case 9:
-            if (is(k, "font_size")) return font_size_f;
-            break;
-        case 11:
-            if (is(k, "text_colour")) return text_colour_f;
-            break;
-    }
+    static constexpr std::pair<std::string_view, int> fields[] = {
+        {"name", kName},        {"on", kOn},           {"kind", kind_f},   {"at", at_f},           {"look", look_f},
+        {"looks", looks_f},     {"glyphs", glyphs_f},  {"frames", frames_f}, {"labels", labels_f}, {"alpha", alpha_f},
+        {"visible", visible_f}, {"hand", hand_f},      {"input", input_f}, {"plays", plays_f},     {"text", text_f},
+        {"font_size", font_size_f}, {"text_colour", text_colour_f}, {"bold", bold_f}, {"parts", parts_f},
+        {"data", data_f}};
+    for (const auto& [name, f] : fields)
+        if (name == k) return f;
     return -1;
 }
 

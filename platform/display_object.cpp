@@ -230,18 +230,20 @@ bool DisplayObject::hit_test_point(Point p) const { return stage_bounds().contai
 
 bool DisplayObject::add_listener(EventType type, const std::string& key, Handler handler, Scope* scope) {
     bool added = listeners_.add(type, key, std::move(handler));
-    if (added && scope) {
-        std::weak_ptr<DisplayObject> weak = weak_from_this();
-        if (weak.expired()) {
-            // Not shared-owned (a stage on the stack): it outlives what listens to it.
-            scope->on_end([this, type, key] { remove_listener(type, key); });
-        } else {
-            scope->on_end([weak, type, key] {
-                if (auto o = weak.lock()) o->remove_listener(type, key);
-            });
-        }
-    }
+    if (added && scope) remove_listener_on_end(*scope, type, key);
     return added;
+}
+
+void DisplayObject::remove_listener_on_end(Scope& scope, EventType type, const std::string& key) {
+    std::weak_ptr<DisplayObject> weak = weak_from_this();
+    if (weak.expired()) {
+        // Not shared-owned (a stage on the stack): it outlives what listens to it.
+        scope.on_end([this, type, key] { remove_listener(type, key); });
+    } else {
+        scope.on_end([weak, type, key] {
+            if (auto o = weak.lock()) o->remove_listener(type, key);
+        });
+    }
 }
 
 bool DisplayObject::remove_listener(EventType type, const std::string& key) { return listeners_.remove(type, key); }

@@ -114,6 +114,9 @@ public:
     // --- listeners ---
     bool add_listener(EventType type, const std::string& key, Handler handler, Scope* scope = nullptr);
     bool remove_listener(EventType type, const std::string& key);
+    // Removes the listener under `key` when `scope` ends (if this object
+    // still lives then; one not shared-owned is taken to outlive the scope).
+    void remove_listener_on_end(Scope& scope, EventType type, const std::string& key);
     bool has_listener(EventType type, const std::string& key) const { return listeners_.has(type, key); }
     bool has_listeners(EventType type) const { return listeners_.has_any(type); }
     void remove_all_listeners() { listeners_.clear(); }

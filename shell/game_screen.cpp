@@ -85,14 +85,12 @@ void Main::errorHandler(const std::string& error) {
 Main::WatchRefs& Main::watch_refs() {
     auto tree = platform::DisplayObject::tree_generation();
     if (watch_.found && watch_.tree == tree) return watch_;
-    static const std::string bar_name = "optionbt", hint_path = "hint_mc", coins_path = "mc.totmc",
-                             panel_path = "hintboxpanel", game_mc_name = "gameMc";
     auto root = movie_->root();
-    auto bar = find(bar_name);
-    watch_.hint.set(bar ? bar->find_path(hint_path) : nullptr);
-    watch_.coins.set(bar ? bar->find_path(coins_path) : nullptr);
-    watch_.panel.set(find(panel_path));
-    watch_.game_mc.set(root ? root->child(game_mc_name) : nullptr);
+    auto bar = find_path("optionbt");
+    watch_.hint.set(bar ? bar->find_path("hint_mc") : nullptr);
+    watch_.coins.set(bar ? bar->find_path("mc.totmc") : nullptr);
+    watch_.panel.set(find_path("hintboxpanel"));
+    watch_.game_mc.set(root ? root->child("gameMc") : nullptr);
     watch_.label_frame = 0;  // another level clip may stand there now
     watch_.tree = tree;
     watch_.found = true;
@@ -115,8 +113,7 @@ bool Main::hint_for_room(const std::string& room) {
     auto same_pictures = [&] {
         auto tree = platform::DisplayObject::tree_generation();
         if (hint_check_.tree == tree) return true;
-        static const std::string ss_name = "ss";
-        if (panel->child(ss_name).get() != hint_check_.ss.obj) return false;
+        if (panel->child("ss").get() != hint_check_.ss.obj) return false;
         hint_check_.tree = tree;
         return true;
     };

@@ -57,8 +57,7 @@ void Main::level_select_entry() {
     for (int n = 1; n <= kLevels; ++n) {
         auto tile = tile_of(strip, n);
         if (!tile || tile->current_frame() != 1) continue;
-        static const std::string txt1 = "txt1";
-        if (auto d = tile->child(txt1))
+        if (auto d = tile->child("txt1"))
             if (auto t = d->as_text()) t->text = "Coin-" + std::to_string(level_cost(n));
     }
     if (auto p = find("prevlevel")) {

@@ -207,9 +207,8 @@ platform::DisplayPtr Main::level_main() const {
     // tree changed or another movie is shown.
     auto tree = platform::DisplayObject::tree_generation();
     if (level_main_.tree != tree || level_main_.movie != movie_.get()) {
-        static const std::string name = "gameMc";
         auto root = movie_->root();
-        level_main_.obj = root ? root->child(name) : nullptr;
+        level_main_.obj = root ? root->child("gameMc") : nullptr;
         level_main_.tree = tree;
         level_main_.movie = movie_.get();
     }
