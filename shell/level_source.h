@@ -53,9 +53,17 @@ public:
 private:
     std::filesystem::path folder_;
     engine::EngineServices& services_;
+    void list_folder() const;
     // Movies seen installed: the level select asks for all thirty at every
     // visit. One gone since still fails its load with a clear line.
     mutable std::array<bool, 31> seen_{};
+    // One listing of the folder answers for all of them. A movie it did not
+    // find is looked for again the next time it is asked for (the next
+    // visit), with a fresh listing, so one installed meanwhile shows up.
+    mutable bool listed_ = false;
+    mutable bool listing_failed_ = false;
+    mutable std::array<bool, 31> listed_here_{};
+    mutable std::array<bool, 31> missing_told_{};
 };
 
 }  // namespace shell

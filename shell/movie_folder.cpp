@@ -1,3 +1,5 @@
+#include <charconv>
+#include <string_view>
 #include <system_error>
 
 #include "engine/game_mc.h"
@@ -45,10 +47,43 @@ std::filesystem::path MovieFolder::file_of(int n) const {
 
 bool MovieFolder::has_level(int n) const {
     if (n < 1 || n > 30) return false;
-    auto& seen = seen_[static_cast<std::size_t>(n)];
-    std::error_code ec;
-    if (!seen) seen = std::filesystem::is_regular_file(file_of(n), ec);
+    auto i = static_cast<std::size_t>(n);
+    auto& seen = seen_[i];
+    if (seen) return true;
+    if (!listed_ || missing_told_[i]) list_folder();
+    if (listing_failed_) {
+        // A folder that can be searched but not listed: each file on its own.
+        std::error_code ec;
+        seen = std::filesystem::is_regular_file(file_of(n), ec);
+    } else {
+        seen = listed_here_[i];
+    }
+    missing_told_[i] = !seen;
     return seen;
+}
+
+void MovieFolder::list_folder() const {
+    listed_ = true;
+    listed_here_ = {};
+    missing_told_ = {};
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder_, ec);
+    listing_failed_ = bool(ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        // Only the names file_of gives: "level-" and the number as written by to_string.
+        std::string name = it->path().filename().string();
+        constexpr std::string_view prefix = "level-";
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        int n = 0;
+        auto [end, err] = std::from_chars(first, last, n);
+        if (err != std::errc() || end != last || n < 1 || n > 30 || *first == '0') continue;
+        // Follows a link as a look at the file itself would.
+        std::error_code type_ec;
+        if (it->is_regular_file(type_ec)) listed_here_[static_cast<std::size_t>(n)] = true;
+    }
+    if (ec) listing_failed_ = true;
 }
 
 void MovieFolder::load(int n, Done done) {

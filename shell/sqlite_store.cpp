@@ -249,6 +249,13 @@ sqlite3* open_db(const std::filesystem::path& file, int flags, int& code) {
     return db;
 }
 
+// No file, or an empty one: SQLite takes either for a new database, with
+// nothing in it to check.
+bool holds_nothing_yet(const std::filesystem::path& file, std::error_code& ec) {
+    auto size = std::filesystem::file_size(file, ec);
+    return ec == std::errc::no_such_file_or_directory || (!ec && size == 0);
+}
+
 std::filesystem::path with_suffix(const std::filesystem::path& p, const std::string& suffix) {
     std::filesystem::path q = p;
     q += suffix;
@@ -336,12 +343,7 @@ void SqliteStore::read_without_writing() {
     sqlite3_close(db);
 }
 
-SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
-    // A file that is not there yet (or empty) is made by this open: it has
-    // nothing to check.
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file_, ec);
-    bool made_now = ec == std::errc::no_such_file_or_directory || (!ec && size == 0);
+SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
     int code = SQLITE_OK;
     db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
     std::string why;
@@ -369,14 +371,23 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows) {
 }
 
 void SqliteStore::start() {
+    std::error_code ec;
+    bool nothing_yet = holds_nothing_yet(file_, ec);
+    if (ec == std::errc::no_such_file_or_directory && ::access(file_.parent_path().c_str(), W_OK) == 0) {
+        // A new player: the file is made by the first save, its table and
+        // rows in one transaction. Until then there is nothing to lose, and a
+        // second copy reads no file as it would an empty store.
+        make_at_first_save_ = true;
+        carry_over_from_aside();
+        return;
+    }
     // SQLite takes an empty file for a new store, but the game never leaves
     // one: something cut it short or emptied it. There is nothing to move
     // aside; what an earlier damaged store gave is looked for below.
-    std::error_code ec;
-    if (std::filesystem::exists(file_, ec) && std::filesystem::file_size(file_, ec) == 0 && !ec)
+    if (nothing_yet && !ec)
         platform::log_error("save: the store " + path_for_log(file_) + " is damaged (an empty file); starting fresh");
     Rows rows;
-    Verdict v = open_file(rows);
+    Verdict v = open_file(rows, nothing_yet);
     if (v == Verdict::ok) {
         stored_ = std::move(rows);
         if (stored_.empty()) carry_over_from_aside();
@@ -391,24 +402,42 @@ void SqliteStore::start() {
         return;
     }
     // A damaged file may still give up its rows; writing into it would damage
-    // it further, so what it gave is carried into a fresh store instead.
+    // it further, so what it gave is carried into a fresh store instead,
+    // made by the save that carries them.
     if (!move_aside()) {
         damaged_in_place_ = true;
         stored_ = std::move(rows);
         return;
     }
-    Rows fresh;
-    if (open_file(fresh) != Verdict::ok) {
-        close();
-        platform::log_error("save: cannot create a store at " + path_for_log(file_) +
-                            "; progress of this run is not kept until it can be");
-    }
+    make_at_first_save_ = true;
     if (!rows.empty()) {
         platform::log_info("save: " + std::to_string(rows.size()) +
                            " values read from the damaged store are kept and go out with the next save");
         for (auto& [k, v] : rows) pending_.emplace(k, std::move(v));
         flush();  // at once: a run that ends before its first save must not lose them
     }
+}
+
+bool SqliteStore::make_file() {
+    int code = SQLITE_OK;
+    std::string why;
+    db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
+    if (!db_) why = sqlite3_errstr(code);
+    else if (!exec(db_, "PRAGMA synchronous=FULL;", why)) close();
+    if (db_) return true;
+    write_failed("save: cannot create the store " + path_for_log(file_) + ": " + why + "; " +
+                 std::to_string(pending_.size()) + " values kept for the next save");
+    return false;
+}
+
+// The first save failed: the file it made holds nothing, and an empty file
+// would read as damage at the next start. The lock keeps other copies out.
+void SqliteStore::unmake_file() {
+    close();
+    std::error_code ec;
+    if (std::filesystem::file_size(file_, ec) != 0 || ec) return;
+    file_step();
+    std::filesystem::remove(file_, ec);
 }
 
 bool SqliteStore::move_aside() {
@@ -465,7 +494,7 @@ void SqliteStore::carry_over_from_aside() {
 }
 
 bool SqliteStore::saves_kept() const {
-    return db_ && !in_use_ && !late_file_refused_ && !damaged_in_place_ && last_flush_ok_;
+    return (db_ || make_at_first_save_) && !in_use_ && !late_file_refused_ && !damaged_in_place_ && last_flush_ok_;
 }
 
 SqliteStore::~SqliteStore() {
@@ -529,8 +558,18 @@ bool SqliteStore::flush() {
         return false;
     }
     if (late_file_refused_ || damaged_in_place_) return false;
-    if (!db_) {
+    // The first save of a new store makes its file, table and rows together.
+    bool making = false;
+    bool retried = false;
+    if (!db_ && make_at_first_save_) {
+        std::error_code ec;
+        making = holds_nothing_yet(file_, ec);
+        // A file that came meanwhile (storage mounted late) is opened and checked as at a start.
+        if (!making) make_at_first_save_ = false;
+        else if (!make_file()) return false;
+    } else if (!db_) {
         // The folder may have become writable since (storage mounted, space freed): try again.
+        retried = true;
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
         if (lock_fd_ < 0) {
@@ -542,8 +581,11 @@ bool SqliteStore::flush() {
             }
             if (l != Lock::held) return false;
         }
+    }
+    if (!db_) {
         Rows now;
-        if (open_file(now) != Verdict::ok) {
+        std::error_code ec;
+        if (open_file(now, holds_nothing_yet(file_, ec)) != Verdict::ok) {
             close();
             platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
                                 " values kept for the next save");
@@ -559,7 +601,7 @@ bool SqliteStore::flush() {
                                 "run is not saved (start the game again to go on from it)");
             return false;
         }
-        platform::log_info("save: the store " + path_for_log(file_) + " could be opened at last");
+        if (retried) platform::log_info("save: the store " + path_for_log(file_) + " could be opened at last");
     }
     // Only what differs from the file goes out: the shell saves whole groups
     // of keys at a time, most of them unchanged.
@@ -575,15 +617,20 @@ bool SqliteStore::flush() {
     std::string err;
     if (!run_kept(db_, begin_, "BEGIN IMMEDIATE;", err)) {
         write_failed("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
+        if (making) unmake_file();
         return false;
     }
-    if (!insert_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3);", -1,
+    bool ok = true;
+    if (making && create_table(db_, err) != Verdict::ok) ok = false;
+    if (ok && !insert_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3);", -1,
                                        SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(insert_);
         insert_ = nullptr;
     }
-    bool ok = insert_ != nullptr;
-    if (!ok) err = sqlite3_errmsg(db_);
+    if (ok && !insert_) {
+        err = sqlite3_errmsg(db_);
+        ok = false;
+    }
     int row = 0;
     if (ok) sqlite3_reset(insert_);
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
@@ -620,8 +667,10 @@ bool SqliteStore::flush() {
         std::string ignored;
         run_kept(db_, rollback_, "ROLLBACK;", ignored);
         write_failed("save: writing " + path_for_log(file_) + " failed: " + err + "; kept for the next save");
+        if (making) unmake_file();
         return false;
     }
+    make_at_first_save_ = false;
     // New keys move over whole (no copy of the key); the rest replace their values.
     stored_.merge(pending_);
     for (auto& [k, v] : pending_) stored_[k] = std::move(v);

@@ -2,7 +2,9 @@
 // The durable key-value store behind saved progress: one SQLite file, one
 // table of (key, kind, value). Each flush writes every value set since the
 // last one that differs from the file, in a single synced transaction, so a
-// crash at any moment leaves either the old or the new state on disk.
+// crash at any moment leaves either the old or the new state on disk. A new
+// store has no file until its first save, which makes the file, its table
+// and its rows in that one transaction.
 //
 // One copy of the game at a time: the first copy holds an exclusive lock on
 // "<file>.lock" for its whole run. A second copy reads what was saved so far
@@ -68,7 +70,9 @@ private:
     SqliteStore() = default;
     enum class Lock { held, elsewhere, unavailable };
     Lock take_lock();
-    Verdict open_file(Rows& rows);
+    Verdict open_file(Rows& rows, bool made_now);
+    bool make_file();
+    void unmake_file();
     void read_without_writing();
     void start();
     bool move_aside();
@@ -93,6 +97,7 @@ private:
     bool last_flush_ok_ = true;
     bool late_file_refused_ = false;  // the file came to hold progress this run did not start from
     bool damaged_in_place_ = false;   // damaged and could not be moved aside: never written into
+    bool make_at_first_save_ = false; // no file yet: the first save makes it
     std::string write_failure_;       // the failure last logged, until a save goes through
 };
 

@@ -2,6 +2,7 @@
 // level 1 played through by its own playthrough, the save checked, and a
 // second start on the same folder. Also the shell's screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,40 @@ TEST(Movies, EveryLevelFrom1To30IsInstalledAndLoads) {
         EXPECT_TRUE(movie) << "level " << n << ": " << error;
         if (movie) movie->unload();
     }
+}
+
+// The level select's view of a movies folder: only regular files (or links
+// to them) named as the game names them count; one missing is looked for
+// again when next asked for, so a movie installed meanwhile shows up.
+TEST(Movies, OnlyTheFilesOfLevelNumbersCountAndOneInstalledLaterShowsUp) {
+    platform::Scheduler sch;
+    platform::Stage stage(800, 480);
+    platform::RecordingSound sound;
+    engine::EngineServices services{sch, stage, sound, nullptr, ""};
+    fs::path dir = fs::temp_directory_path() / ("movies-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "level-3");
+    for (const char* f : {"level-1", "level-06", "level-31", "level-9x", "other"}) std::ofstream(dir / f) << "x";
+    fs::create_symlink(dir / "level-1", dir / "level-4");
+    fs::create_symlink(dir / "gone", dir / "level-5");
+    shell::MovieFolder folder(dir, services);
+    struct Case {
+        int n;
+        bool installed;
+    };
+    for (auto [n, installed] : {Case{1, true}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, false},
+                                Case{6, false}, Case{9, false}, Case{0, false}, Case{31, false}})
+        EXPECT_EQ(folder.has_level(n), installed) << "level " << n;
+    std::ofstream(dir / "level-2") << "x";
+    fs::remove(dir / "level-1");
+    EXPECT_TRUE(folder.has_level(2));
+    EXPECT_TRUE(folder.has_level(1));  // seen before; its load tells it is gone
+    std::string error;
+    EXPECT_FALSE(folder.load_now(1, error));
+    EXPECT_NE(error, "");
+    shell::MovieFolder nowhere(dir / "none", services);
+    EXPECT_FALSE(nowhere.has_level(1));
+    fs::remove_all(dir);
 }
 
 TEST_F(EndToEnd, TheLevelCommandEntersALevelFromAnywhere) {

@@ -69,7 +69,11 @@ TEST_F(StoreTest, EveryKindOfValueComesBackAfterReopening) {
 }
 
 TEST_F(StoreTest, NullAndUnreadableRowsReadAsAbsentAndTheRestSurvives) {
-    { SqliteStore::open(dir, "room1"); }
+    {
+        auto s = SqliteStore::open(dir, "room1");
+        s->set("levelopen_1", true);
+        ASSERT_TRUE(s->flush());
+    }
     raw("INSERT INTO kv VALUES ('coinPoint','int',NULL);"
         "INSERT INTO kv VALUES ('x','int','not a number');"
         "INSERT INTO kv VALUES ('y','bool',7);"
@@ -190,6 +194,59 @@ TEST_F(StoreTest, ProgressThatAppearsAfterTheStartIsNotWrittenOver) {
     auto disk = SqliteStore::open(saves, "room1");
     EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{500}));
     EXPECT_EQ(disk->get("levelopen_16"), StoreValue(true));
+}
+
+// A new player's store is made by its first save, file, table and rows in
+// one transaction. Before that there is no file, which a second copy and the
+// next start read as no progress; a first save that fails leaves no file
+// either (an empty one would read as damage), and the next save makes it.
+TEST_F(StoreTest, ANewStoreIsMadeByItsFirstSave) {
+    const auto file = dir / "room1.sqlite";
+    for (int failing_first_saves : {0, 1, 2}) {
+        std::filesystem::remove(file);
+        log.clear();
+        auto s = SqliteStore::open(dir, "room1");
+        EXPECT_TRUE(s->saves_kept());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        {
+            auto second = SqliteStore::open(dir, "room1");
+            EXPECT_TRUE(second->held_by_another_copy());
+            EXPECT_TRUE(second->keys().empty());
+        }
+        s->set("coinPoint", std::int64_t{70});
+        s->set("levelopen_16", true);
+        for (int n = 0; n < failing_first_saves; ++n) {
+            s->fail_row_of_next_flush(2);
+            EXPECT_FALSE(s->flush()) << failing_first_saves;
+            EXPECT_FALSE(std::filesystem::exists(file)) << failing_first_saves;
+            EXPECT_FALSE(s->saves_kept()) << failing_first_saves;
+        }
+        ASSERT_TRUE(s->flush()) << failing_first_saves;
+        EXPECT_TRUE(s->saves_kept());
+        EXPECT_EQ(logged("works again"), failing_first_saves > 0);
+        s->set("coinPoint", std::int64_t{20});
+        ASSERT_TRUE(s->flush());
+        s.reset();
+        auto again = SqliteStore::open(dir, "room1");
+        EXPECT_EQ(again->get("coinPoint"), StoreValue(std::int64_t{20})) << failing_first_saves;
+        EXPECT_EQ(again->get("levelopen_16"), StoreValue(true)) << failing_first_saves;
+        EXPECT_FALSE(logged("damaged")) << failing_first_saves;
+        EXPECT_FALSE(logged("opened at last")) << failing_first_saves;
+    }
+}
+
+// Progress that arrives behind a new store's back before its first save
+// (storage mounted late) is checked as at a start and not written over.
+TEST_F(StoreTest, ProgressThatAppearsBeforeANewStoresFirstSaveIsNotWrittenOver) {
+    auto s = SqliteStore::open(dir, "room1");
+    raw("CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;"
+        "INSERT INTO kv VALUES ('coinPoint','int',500);");
+    s->set("coinPoint", std::int64_t{10});
+    EXPECT_FALSE(s->flush());
+    EXPECT_TRUE(logged("did not start from"));
+    s.reset();
+    auto disk = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{500}));
 }
 
 TEST_F(StoreTest, AWriteFailingInsideAFlushLeavesTheOldStateAndIsRetried) {
