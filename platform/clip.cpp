@@ -47,10 +47,14 @@ FrameLooks::Map& FrameLooks::edit() {
     return *map_;
 }
 
-Clip::Clip(std::string n, int total_frames) : DisplayObject(std::move(n)), total_frames_(std::max(1, total_frames)) {}
+Clip::Clip(std::string n, int total_frames) : DisplayObject(std::move(n)), total_frames_(std::max(1, total_frames)) {
+    if (total_frames_ > 1) ticking_ = 1;
+}
 
 Clip::Clip(std::string n, std::shared_ptr<const Timeline> shared)
-    : DisplayObject(std::move(n)), total_frames_(shared ? shared->frames : 1), timeline_(std::move(shared)) {}
+    : DisplayObject(std::move(n)), total_frames_(shared ? shared->frames : 1), timeline_(std::move(shared)) {
+    if (total_frames_ > 1) ticking_ = 1;
+}
 
 Timeline& Clip::own_timeline() {
     if (!own_timeline_) {
@@ -63,14 +67,18 @@ Timeline& Clip::own_timeline() {
 }
 
 void Clip::set_total_frames(int n) {
+    const bool ticked = total_frames_ > 1;
     total_frames_ = std::max(1, n);
     note_tree_changed();
+    if (ticked != (total_frames_ > 1)) carry_ticking(this, 1, !ticked);
 }
 
 void Clip::grow_to(int frames) {
     if (frames <= total_frames_) return;
+    const bool ticked = total_frames_ > 1;
     total_frames_ = frames;
     note_tree_changed();
+    if (!ticked) carry_ticking(this, 1, true);
 }
 
 void Clip::set_label(int frame, const std::string& label) {
@@ -264,6 +272,7 @@ void Clip::sync_children(int from, int to, bool from_valid) {
         while (kids.size() > kept) {
             DisplayPtr gone = std::move(kids.back());
             kids.pop_back();
+            if (gone->ticking_) carry_ticking(this, gone->ticking_, false);
             unlink_removed(gone, st);
         }
     }

@@ -51,7 +51,15 @@ void DisplayObject::insert_new_child(const std::shared_ptr<DisplayObject>& c, st
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
     note_tree_changed();
     c->parent_ = this;
+    // Counted before on_added: children a clip builds as it starts count
+    // themselves on their way in.
+    if (c->ticking_) carry_ticking(this, c->ticking_, true);
     c->on_added();
+}
+
+void DisplayObject::carry_ticking(DisplayObject* from, std::size_t n, bool in) {
+    for (DisplayObject* p = from; p; p = p->parent_) p->ticking_ = in ? p->ticking_ + n : p->ticking_ - n;
+    ++ticking_generation_;
 }
 
 bool DisplayObject::remove_child(const std::shared_ptr<DisplayObject>& c) {
@@ -60,6 +68,7 @@ bool DisplayObject::remove_child(const std::shared_ptr<DisplayObject>& c) {
     auto keep = std::move(*it);
     children_.erase(it);
     note_tree_changed();
+    if (keep->ticking_) carry_ticking(this, keep->ticking_, false);
     unlink_removed(keep, stage());
     return true;
 }
@@ -111,6 +120,7 @@ void DisplayObject::set_child_index(const std::shared_ptr<DisplayObject>& c, std
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     note_tree_changed();
+    if (keep->ticking_) ++ticking_generation_;
 }
 
 bool DisplayObject::contains(const DisplayObject* other) const {

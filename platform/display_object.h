@@ -134,6 +134,13 @@ public:
     // Bumped whenever any object's children or a clip's frame count change, so
     // the stage can keep its list of clips between frame ticks.
     static std::uint64_t tree_generation() { return tree_generation_; }
+    // Clips of more than one frame in this subtree, itself included: the frame
+    // tick walks only the branches that hold some.
+    std::size_t ticking_clips() const { return ticking_; }
+    // Bumped whenever a subtree holding such clips is added, removed or moved,
+    // or a clip gains or loses its second frame: the clips a frame tick moves,
+    // and their order, change only then.
+    static std::uint64_t ticking_generation() { return ticking_generation_; }
 
 protected:
     // Called after the object was added under a parent.
@@ -147,12 +154,16 @@ private:
     static void unlink_removed(const std::shared_ptr<DisplayObject>& child, Stage* st);
     // add_child_at for a child with no parent that the caller holds for the call.
     void insert_new_child(const std::shared_ptr<DisplayObject>& child, std::size_t index);
+    // Counts `n` ticking clips into (or out of) `from` and everything above it.
+    static void carry_ticking(DisplayObject* from, std::size_t n, bool in);
     DisplayObject* parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> children_;
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child
     std::size_t span_index_ = 0;
     ListenerTable listeners_;
+    std::size_t ticking_ = 0;
     static inline std::uint64_t tree_generation_ = 0;
+    static inline std::uint64_t ticking_generation_ = 0;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;

@@ -88,15 +88,20 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
     return o.mouse_enabled && o.own_rect.contains(p) && inside_own(o, p) ? &o : nullptr;
 }
 
-// The clips a frame tick may move. A one-frame clip never moves (even when a
-// script starts it during the tick), so it is not kept.
+// The clips a frame tick may move, in display order, parents first. A
+// one-frame clip never moves (even when a script starts it during the tick),
+// so it is not kept; branches without a clip that moves are not walked.
 void collect_clips(DisplayObject& o, std::vector<Clip*>& out) {
-    if (auto* c = o.as_clip(); c && c->total_frames() > 1) out.push_back(c);
+    std::size_t below = o.ticking_clips();
+    if (auto* c = o.as_clip(); c && c->total_frames() > 1) {
+        out.push_back(c);
+        --below;
+    }
     for (const auto& ch : o.children()) {
-        if (!ch->children().empty()) {
+        if (below == 0) break;
+        if (const std::size_t n = ch->ticking_clips()) {
             collect_clips(*ch, out);
-        } else if (auto* c = ch->as_clip(); c && c->total_frames() > 1) {
-            out.push_back(c);  // a leaf: nothing below it to walk
+            below -= n;
         }
     }
 }
@@ -368,7 +373,7 @@ void Stage::advance_clips() {
         // A frame script ticked the stage: tick a list of its own and leave
         // the outer one alone.
         std::vector<Clip*> found;
-        for (const auto& c : children()) collect_clips(*c, found);
+        collect_clips(*this, found);
         std::vector<TickedClip> nested;
         nested.reserve(found.size());
         for (Clip* c : found) nested.emplace_back(c->weak_from_this(), c);
@@ -377,15 +382,15 @@ void Stage::advance_clips() {
     }
     // The list is taken at the start of the tick: clips added by a frame script
     // wait for the next one. Most ticks change no tree, so the walk is skipped.
-    if (!clips_known_ || clips_generation_ != tree_generation()) {
+    if (!clips_known_ || clips_generation_ != ticking_generation()) {
         found_.clear();
-        for (const auto& c : children()) collect_clips(*c, found_);
+        collect_clips(*this, found_);
         // An entry still holding the same live clip keeps its weak pointer.
         clips_.resize(found_.size());
         for (std::size_t i = 0; i < found_.size(); ++i)
             if (clips_[i].second != found_[i] || clips_[i].first.expired())
                 clips_[i] = {found_[i]->weak_from_this(), found_[i]};
-        clips_generation_ = tree_generation();
+        clips_generation_ = ticking_generation();
         clips_known_ = true;
         playing_known_ = false;
     }

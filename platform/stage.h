@@ -85,7 +85,8 @@ private:
     std::vector<Over> over_chain_;
     std::weak_ptr<DisplayObject> dragged_;
     // The multi-frame clips on the display in tick order (the raw pointer is
-    // read only while the weak one is alive), rebuilt when the tree changed.
+    // read only while the weak one is alive), rebuilt when they may have changed
+    // (see DisplayObject::ticking_generation).
     using TickedClip = std::pair<std::weak_ptr<DisplayObject>, Clip*>;
     void tick_clip(const TickedClip& entry);
     std::vector<TickedClip> clips_;

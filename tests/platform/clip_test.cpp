@@ -334,3 +334,82 @@ TEST(ClipSpans, ManySpansBuildInDeclaredOrderOnEveryFrame) {
     c->goto_and_stop(2);
     EXPECT_EQ(c->children().back()->name, "late");
 }
+
+namespace {
+
+std::size_t count_ticking(const DisplayObject& o) {
+    std::size_t n = o.as_clip() && o.as_clip()->total_frames() > 1 ? 1 : 0;
+    for (const auto& c : o.children()) n += count_ticking(*c);
+    return n;
+}
+
+// Every node's count of clips that move agrees with a walk of its subtree.
+void expect_counts(const DisplayObject& o, const std::string& step) {
+    EXPECT_EQ(o.ticking_clips(), count_ticking(o)) << step << ": " << o.name;
+    for (const auto& c : o.children()) expect_counts(*c, step);
+}
+
+void playing_in_order(const DisplayObject& o, std::vector<std::string>& out) {
+    if (auto* c = o.as_clip(); c && c->total_frames() > 1 && c->playing()) out.push_back(o.name);
+    for (const auto& c : o.children()) playing_in_order(*c, out);
+}
+
+}  // namespace
+
+// The tick walks only branches that hold clips that move: adding, removing,
+// moving and re-ordering such branches, clips gaining or losing frames, and
+// span children coming and going keep it in step with a walk of the whole
+// tree, in the same order.
+TEST(ClipPlayback, TickFollowsClipsDeepInPlainBranches) {
+    auto stage = make_stage();
+    Scheduler s;
+    s.set_stage(stage.get());
+    std::vector<std::string> moved;
+    // Each clip tells when it moves to a frame from `from` on.
+    auto clip = [&](const std::string& name, int frames, int from = 1) {
+        auto c = make_clip(name, frames);
+        for (int f = from; f <= std::max(frames, 4); ++f)
+            c->set_script(f, [&moved, name](Clip&) { moved.push_back(name); });
+        c->set_total_frames(frames);
+        return c;
+    };
+    auto box = [](const std::string& name) { return std::make_shared<DisplayObject>(name); };
+    auto box1 = box("box1"), box2 = box("box2"), box3 = box("box3");
+    auto a = clip("a", 3), b = clip("b", 3), c = clip("c", 1), d = clip("d", 4);
+    box1->add_child(a);
+    box2->add_child(b);
+    box1->add_child(box2);
+    box3->add_child(c);
+    auto holder = box("holder");
+    d->add_span({1, 3, [&] { return clip("e", 3, 2); }});  // built during a tick: says nothing then
+    holder->add_child(d);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"plain branch with clips added", [&] { stage->add_child(box1); }},
+        {"branch with a one-frame clip added", [&] { stage->add_child(box3); }},
+        {"one-frame clip grows", [&] { c->set_total_frames(3); }},
+        {"clip moved to another branch", [&] { box3->add_child_at(b, 0); }},
+        {"branch re-ordered", [&] { stage->set_child_index(box1, 1); }},
+        {"emptied branch removed", [&] { stage->add_child(box2), box2->remove_from_parent(); }},
+        {"clip shrinks to one frame", [&] { a->set_total_frames(1); }},
+        {"branch built off the display added", [&] { box1->add_child(holder); }},
+        {"stopped clip", [&] { b->stop(); }},
+        {"nothing changed", [] {}},
+        {"nothing changed again", [] {}},
+        {"branch emptied", [&] { box3->remove_all_children(); }},
+        {"clip grows off the display", [&] { a->remove_from_parent(), a->set_total_frames(5), box1->add_child(a); }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        expect_counts(*stage, step);
+        for (const auto& o : {box1, box2, box3, holder}) expect_counts(*o, step);
+        std::vector<std::string> want;
+        playing_in_order(*stage, want);
+        moved.clear();
+        s.advance_frame();
+        // Span children that leave during the tick before their turn do not move.
+        std::erase_if(want, [&](const std::string& n) { return n == "e" && !d->child("e"); });
+        EXPECT_EQ(moved, want) << step;
+        expect_counts(*stage, step + ", after the tick");
+    }
+}
