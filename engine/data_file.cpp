@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <sstream>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -49,10 +50,12 @@ std::uint32_t get_u32(const unsigned char* p) {
 // Builds the node tree straight from the parser's events, in the shapes
 // DataNode reads (engine/level_error.h): a null is its line, a scalar a blob
 // of its line and text (a plain whole number: a number), a list its items
-// then its line, a mapping a map with the key "\x01" holding [line, order...].
+// then its line, a mapping its values in file order then its index in the
+// table of mappings, which holds its line and keys. The root holds the tree,
+// that table and the key names.
 class TreeBuilder : public YAML::EventHandler {
 public:
-    explicit TreeBuilder(const std::string& file) : file_(file) {}
+    explicit TreeBuilder(const std::string& file) : file_(file) { root_ = b_.StartVector(); }
 
     void OnDocumentStart(const YAML::Mark&) override {}
     void OnDocumentEnd() override {}
@@ -75,7 +78,6 @@ public:
             f.keys.push_back(value);
             f.key_lines.push_back(line_of(mark));
             f.expecting_key = false;
-            b_.Key(value);
             return;
         }
         std::uint32_t line = static_cast<std::uint32_t>(line_of(mark));
@@ -107,6 +109,10 @@ public:
     // The finished buffer; an empty document is one null node.
     std::vector<std::uint8_t> finish() {
         if (!started_) b_.UInt(1);
+        b_.Blob(table_.data(), table_.size());
+        if (names_.empty()) names_.push_back('\0');
+        b_.Blob(names_.data(), names_.size());
+        b_.EndVector(root_, false, false);
         b_.Finish();
         return b_.GetBuffer();
     }
@@ -142,8 +148,19 @@ private:
         f.map = map;
         f.expecting_key = map;
         f.line = static_cast<std::uint32_t>(line_of(mark));
-        f.start = map ? b_.StartMap() : b_.StartVector();
+        f.start = b_.StartVector();
         stack_.push_back(std::move(f));
+    }
+
+    void put_word(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) table_.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+    }
+
+    // Where a key's name sits among the names; each name is kept once.
+    std::uint32_t name_at(const std::string& key) {
+        auto [it, added] = name_offsets_.try_emplace(key, static_cast<std::uint32_t>(names_.size()));
+        if (added) names_.append(key.c_str(), key.size() + 1);
+        return it->second;
     }
 
     void close() {
@@ -161,25 +178,28 @@ private:
                     throw LevelError(file_, f.key_lines[later], "", "key '" + f.keys[later] + "' given twice");
                 }
             }
-            // [line, order...]: order[i] is where the i-th key of the file sits
-            // in the sorted map, whose first key is "\x01" itself.
-            std::vector<std::uint32_t> meta(f.keys.size() + 1);
-            meta[0] = f.line;
-            for (std::uint32_t rank = 0; rank < sorted.size(); ++rank) meta[sorted[rank] + 1] = rank + 1;
-            b_.Key("\x01");
-            b_.Vector(meta.data(), meta.size());
-            b_.EndMap(f.start);
+            // [line, n, name of each slot..., slot of each key in name order...]
+            const std::uint32_t index = static_cast<std::uint32_t>(table_.size() / 4);
+            put_word(f.line);
+            put_word(static_cast<std::uint32_t>(f.keys.size()));
+            for (const auto& key : f.keys) put_word(name_at(key));
+            for (std::uint32_t slot : sorted) put_word(slot);
+            b_.Int(index);
         } else {
             b_.UInt(f.line);
-            b_.EndVector(f.start, false, false);
         }
+        b_.EndVector(f.start, false, false);
         value_done();
     }
 
     const std::string& file_;
     flexbuffers::Builder b_{4096, flexbuffers::BUILDER_FLAG_SHARE_ALL};
+    std::size_t root_ = 0;
     std::vector<Frame> stack_;
     std::string blob_;
+    std::vector<std::uint8_t> table_;
+    std::string names_;
+    std::unordered_map<std::string, std::uint32_t> name_offsets_;
     bool started_ = false;
 };
 
@@ -209,7 +229,7 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
     flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
-    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer())
+    if (doc->bytes.size() < 3 || !verifier.VerifyBuffer() || !doc->open_tree())
         refuse(file, "compiled data file is damaged (its node tree does not check)");
     if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
@@ -276,6 +296,7 @@ DataNode read_data(std::string_view bytes, const std::string& file) {
     auto doc = std::make_shared<DataDoc>();
     doc->bytes = build_tree(bytes, file);
     doc->file = file;
+    if (!doc->open_tree()) refuse(file, "data file could not be compiled");
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
 }
 

@@ -146,8 +146,6 @@ struct VectorPlace : flexbuffers::Vector {
     const std::uint8_t* place() const { return data_; }
 };
 
-constexpr char kMetaKey[] = "\x01";
-
 }  // namespace
 
 const std::uint8_t* DataNode::place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
@@ -161,7 +159,55 @@ int stored_line(flexbuffers::Reference r) {
     return 0;
 }
 
+std::uint32_t table_word(const DataDoc& doc, std::size_t i) {
+    const std::uint8_t* p = doc.table + 4 * i;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// A mapping's entry in the table: its line, size and words (names, then key
+// order). False when the vector is not a mapping or its entry does not fit
+// the table (a damaged tree).
+struct MapEntry {
+    int line = 0;
+    std::size_t size = 0;
+    const std::uint8_t* words = nullptr;
+};
+
+bool map_entry(const DataDoc& doc, const flexbuffers::Vector& v, MapEntry& out) {
+    const std::size_t n = v.size();
+    if (n == 0) return false;
+    auto last = v[n - 1];
+    if (last.GetType() != flexbuffers::FBT_INT) return false;
+    const std::int64_t at = last.AsInt64();
+    if (at < 0 || static_cast<std::uint64_t>(at) + 2 > doc.table_words) return false;
+    const auto start = static_cast<std::size_t>(at);
+    const std::size_t size = table_word(doc, start + 1);
+    if (size != n - 1 || size > (doc.table_words - start - 2) / 2) return false;
+    out.line = static_cast<int>(table_word(doc, start) & 0x7FFFFFFF);
+    out.size = size;
+    out.words = doc.table + 4 * (start + 2);
+    return true;
+}
+
 }  // namespace
+
+bool DataDoc::open_tree() {
+    auto root = flexbuffers::GetRoot(bytes.data(), bytes.size());
+    if (root.GetType() != flexbuffers::FBT_VECTOR) return false;
+    auto parts = root.AsVector();
+    if (parts.size() != 3 || parts[1].GetType() != flexbuffers::FBT_BLOB || parts[2].GetType() != flexbuffers::FBT_BLOB)
+        return false;
+    auto t = parts[1].AsBlob();
+    auto n = parts[2].AsBlob();
+    if (t.size() % 4 != 0 || n.size() == 0 || n.data()[n.size() - 1] != 0) return false;
+    table = t.data();
+    table_words = t.size() / 4;
+    names = reinterpret_cast<const char*>(n.data());
+    names_size = n.size();
+    tree = parts[0];
+    return true;
+}
 
 void DataNode::read(flexbuffers::Reference node) {
     value_ = node;
@@ -196,22 +242,22 @@ void DataNode::read(flexbuffers::Reference node) {
             break;
         }
         case flexbuffers::FBT_VECTOR: {
-            kind_ = Kind::list;
             auto v = node.AsVector();
-            line_ = v.size() ? stored_line(v[v.size() - 1]) : 0;
-            break;
-        }
-        case flexbuffers::FBT_MAP: {
-            kind_ = Kind::map;
-            // "\x01" sorts before every key a file may have, so it is the
-            // first; a tree built otherwise falls back to the look-up.
-            auto map = node.AsMap();
-            auto keys = map.Keys();
-            const char* first = keys.size() ? keys[0].AsKey() : "";
-            auto m = first[0] == kMetaKey[0] && first[1] == '\0' ? map.Values()[0] : map[kMetaKey];
-            meta_ = m.GetType() == flexbuffers::FBT_VECTOR_UINT ? m.AsTypedVector()
-                                                                 : flexbuffers::TypedVector::EmptyTypedVector();
-            line_ = meta_.size() ? stored_line(meta_[0]) : 0;
+            const std::size_t n = v.size();
+            // A list ends with its line (unsigned), a mapping with its place
+            // in the table (signed).
+            if (n == 0 || v[n - 1].GetType() != flexbuffers::FBT_INT) {
+                kind_ = Kind::list;
+                line_ = n ? stored_line(v[n - 1]) : 0;
+            } else if (MapEntry e; map_entry(*doc_, v, e)) {
+                kind_ = Kind::map;
+                line_ = e.line;
+                map_ = e.words;
+                map_size_ = e.size;
+            } else {
+                kind_ = Kind::other;
+                line_ = 0;
+            }
             break;
         }
         default:
@@ -221,7 +267,7 @@ void DataNode::read(flexbuffers::Reference node) {
 }
 
 DataNode::DataNode(std::shared_ptr<const DataDoc> doc) : owner_(std::move(doc)), doc_(owner_.get()) {
-    read(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()));
+    read(doc_->tree);
     fallback_line_ = 1;
 }
 
@@ -251,32 +297,35 @@ DataNode DataNode::absent(std::string_view step) const {
 namespace {
 
 // Finds the dotted path from `node` down to slot `slot` of the container at `target`.
-bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::size_t slot, std::string& path, int depth) {
-    if (depth > 200) return false;
+bool path_to(const DataDoc& doc, flexbuffers::Reference node, const std::uint8_t* target, std::size_t slot,
+             std::string& path, int depth) {
+    if (depth > 200 || node.GetType() != flexbuffers::FBT_VECTOR) return false;
     std::size_t keep = path.size();
-    if (node.IsMap()) {
-        auto m = node.AsMap();
-        auto keys = m.Keys();
-        auto values = m.Values();
-        if (VectorPlace(values).place() == target) {
-            path += (path.empty() ? "" : ".") + std::string(keys[slot].AsKey());
+    auto items = node.AsVector();
+    if (MapEntry m; map_entry(doc, items, m)) {
+        auto key = [&](std::size_t i) {
+            const std::uint8_t* p = m.words + 4 * i;
+            const std::uint32_t at = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+            return at < doc.names_size ? std::string(doc.names + at) : std::string();
+        };
+        if (VectorPlace(items).place() == target) {
+            path += (path.empty() ? "" : ".") + key(slot);
             return true;
         }
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (std::strcmp(keys[i].AsKey(), kMetaKey) == 0) continue;
-            path += (path.empty() ? "" : ".") + std::string(keys[i].AsKey());
-            if (path_to(values[i], target, slot, path, depth + 1)) return true;
+        for (std::size_t i = 0; i < m.size; ++i) {
+            path += (path.empty() ? "" : ".") + key(i);
+            if (path_to(doc, items[i], target, slot, path, depth + 1)) return true;
             path.resize(keep);
         }
-    } else if (node.IsUntypedVector()) {
-        auto items = node.AsVector();
+    } else {
         if (VectorPlace(items).place() == target) {
             path += "[" + std::to_string(slot) + "]";
             return true;
         }
         for (std::size_t i = 0; i + 1 < items.size(); ++i) {
             path += "[" + std::to_string(i) + "]";
-            if (path_to(items[i], target, slot, path, depth + 1)) return true;
+            if (path_to(doc, items[i], target, slot, path, depth + 1)) return true;
             path.resize(keep);
         }
     }
@@ -288,7 +337,7 @@ bool path_to(flexbuffers::Reference node, const std::uint8_t* target, std::size_
 std::string DataNode::path() const {
     std::string p;
     if (doc_ && container_)
-        path_to(flexbuffers::GetRoot(doc_->bytes.data(), doc_->bytes.size()), container_, slot_, p, 0);
+        path_to(*doc_, doc_->tree, container_, slot_, p, 0);
     if (defined_ || missing_.empty()) return p;
     if (p.empty() || missing_[0] == '[') return p + missing_;
     return p + "." + missing_;
@@ -340,14 +389,16 @@ int compare_key(const char* k, std::string_view key) {
 }  // namespace
 
 std::size_t DataNode::slot_of(std::string_view key) const {
-    if (!is_map() || key == std::string_view(kMetaKey)) return kNoSlot;
-    // Binary search of the sorted keys (the map's own look-up gives no index).
-    auto keys = value_.AsMap().Keys();
-    std::size_t lo = 0, hi = keys.size();
+    if (!is_map()) return kNoSlot;
+    // Binary search of the keys in name order.
+    std::size_t lo = 0, hi = map_size_;
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        const int c = compare_key(keys[mid].AsKey(), key);
-        if (c == 0) return mid;
+        const std::size_t slot = map_word(map_size_ + mid);
+        if (slot >= map_size_) return kNoSlot;
+        const std::uint32_t at = map_word(slot);
+        const int c = compare_key(at < doc_->names_size ? doc_->names + at : "", key);
+        if (c == 0) return slot;
         if (c < 0) lo = mid + 1;
         else hi = mid;
     }
@@ -357,7 +408,7 @@ std::size_t DataNode::slot_of(std::string_view key) const {
 // Without building the node: a null is the only value that is not present.
 bool DataNode::has(std::string_view key) const {
     const std::size_t slot = slot_of(key);
-    return slot != kNoSlot && value_.AsMap().Values()[slot].GetType() != flexbuffers::FBT_UINT;
+    return slot != kNoSlot && value_.AsVector()[slot].GetType() != flexbuffers::FBT_UINT;
 }
 
 DataNode DataNode::operator[](std::string_view key) const {
@@ -366,7 +417,7 @@ DataNode DataNode::operator[](std::string_view key) const {
 }
 
 DataNode DataNode::entry(std::size_t slot) const {
-    auto values = value_.AsMap().Values();
+    auto values = value_.AsVector();
     return DataNode(*this, values[slot], place_of(values), slot);
 }
 
@@ -377,7 +428,7 @@ DataNode DataNode::at(std::size_t index) const {
 }
 
 std::size_t DataNode::size() const {
-    if (is_map()) return meta_.size() ? meta_.size() - 1 : 0;
+    if (is_map()) return map_size_;
     if (is_list()) {
         auto n = value_.AsVector().size();
         return n ? n - 1 : 0;

@@ -30,6 +30,17 @@ struct DataDoc {
     // Compiled by the build after a whole load passed every check (see
     // mark_proven in engine/data_file.h).
     bool proven = false;
+
+    // Finds the root's parts once `bytes` is verified; false when the root
+    // is not [tree, table, names] (then the file is refused as damaged).
+    bool open_tree();
+    // The table of mappings (little-endian 32-bit words) and the key names
+    // (each ending in a NUL, the last byte a NUL), inside `bytes`.
+    const std::uint8_t* table = nullptr;
+    std::size_t table_words = 0;
+    const char* names = nullptr;
+    std::size_t names_size = 0;
+    flexbuffers::Reference tree;
 };
 
 // A node of the level file with its place. Missing fields read as absent nodes
@@ -38,8 +49,11 @@ struct DataDoc {
 //
 // In the tree a null is its line (an unsigned number), a scalar a blob of its
 // line (4 bytes) and text, a list a vector of its items then its line, a
-// mapping a map whose key "\x01" holds [line, order...]: the sorted map's
-// indices of its keys in file order. A scalar written as a plain whole number
+// mapping a vector of its values in file order then (a signed number) where
+// it starts in the document's table: [line, n, name of each value..., slot of
+// each key in name order...], names being offsets into the document's names.
+// Mappings keep their keys out of the tree because the tree is verified node
+// by node on every load; the table is bounds-checked where it is read. A scalar written as a plain whole number
 // ("12", "-3", "0": the text the number prints as) or a colour ("0x" and six
 // lower-case hex digits) is a signed number holding its value, a bit for the
 // colour spelling and its line (value << 21 | colour << 20 | line), so it
@@ -82,14 +96,9 @@ public:
     void each(F&& f) const {
         if (!present()) return;
         if (!is_map()) fail("expected a mapping, found " + describe_value());
-        auto m = value_.AsMap();
-        auto keys = m.Keys();
-        auto values = m.Values();
+        auto values = value_.AsVector();
         const std::uint8_t* place = place_of(values);
-        for (std::size_t i = 1; i < meta_.size(); ++i) {
-            auto k = static_cast<std::size_t>(meta_[i].AsUInt64());
-            f(std::string_view(keys[k].AsKey()), DataNode(*this, values[k], place, k));
-        }
+        for (std::size_t i = 0; i < map_size_; ++i) f(key_at(i), DataNode(*this, values[i], place, i));
     }
 
     // Calls f(key, slot) for each entry of a mapping in file order (a missing
@@ -99,11 +108,7 @@ public:
     void each_key(F&& f) const {
         if (!present()) return;
         if (!is_map()) fail("expected a mapping, found " + describe_value());
-        auto keys = value_.AsMap().Keys();
-        for (std::size_t i = 1; i < meta_.size(); ++i) {
-            auto k = static_cast<std::size_t>(meta_[i].AsUInt64());
-            f(std::string_view(keys[k].AsKey()), k);
-        }
+        for (std::size_t i = 0; i < map_size_; ++i) f(key_at(i), i);
     }
     DataNode entry(std::size_t slot) const;  // the value at a slot each_key gave
 
@@ -158,13 +163,26 @@ private:
     std::string_view scalar(char (&buf)[24]) const;
     std::string describe_value() const;
     static const std::uint8_t* place_of(const flexbuffers::Vector& v);
+    // Word i of a mapping's part of the table (after its line and size).
+    std::uint32_t map_word(std::size_t i) const {
+        const std::uint8_t* p = map_ + 4 * i;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+    // The key of a mapping's value at `slot` (a name outside the names: "").
+    std::string_view key_at(std::size_t slot) const {
+        const std::uint32_t at = map_word(slot);
+        return at < doc_->names_size ? std::string_view(doc_->names + at) : std::string_view();
+    }
 
     // The root owns the document; nodes read from it point at it and are used
     // while the root lives (a load keeps its root to the end).
     std::shared_ptr<const DataDoc> owner_;
     const DataDoc* doc_ = nullptr;
     flexbuffers::Reference value_;
-    flexbuffers::TypedVector meta_ = flexbuffers::TypedVector::EmptyTypedVector();  // a mapping's [line, order...]
+    // A mapping: its names then its key order, in the document's table.
+    const std::uint8_t* map_ = nullptr;
+    std::size_t map_size_ = 0;
     // Which node this is (for its path): its container and slot; an absent
     // node keeps those of the nearest node present above it.
     const std::uint8_t* container_ = nullptr;

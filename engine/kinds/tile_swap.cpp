@@ -267,7 +267,8 @@ void build_tile_swap(KindBuild& b) {
     } else if (b.data.has("start")) {
         b.data["start"].fail("a free tile swap starts as its tiles are laid out");
     }
-    check_layout(b, *d);
+    // A proven file passed this at build time, and nothing at run time rests on it.
+    if (!b.node.proven()) check_layout(b, *d);
 
     RewardRun run = read_puzzle_run(b, d->puzzle_frame, "the puzzle's frame");
     d->run_from = run.frames.from;

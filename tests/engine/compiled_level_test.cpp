@@ -103,3 +103,75 @@ TEST(CompiledLevel, ForgedProofFaultIsLoggedWhenItsRoomIsShown) {
     EXPECT_EQ(log.find("shown without its clips", logged), std::string::npos) << log;
     platform::set_log_sink(old);
 }
+
+// Mappings keep their keys in a table beside the verified tree; a tree that
+// verifies but whose table entries point anywhere is refused or read as a
+// fault of the field, never read outside the file.
+TEST(CompiledLevel, ForgedMappingTablesAreNotReadOutsideTheFile) {
+    struct Case {
+        const char* what;
+        std::int64_t index;
+        std::vector<std::uint32_t> table;
+        std::string names;
+        bool refused;     // at read
+        bool is_mapping;  // the root reads as a mapping
+    };
+    const std::string names("a\0", 2);
+    const std::vector<Case> cases = {
+        {"sound", 0, {3, 1, 0, 0}, names, false, true},
+        {"index past the table", 1000, {3, 1, 0, 0}, names, false, false},
+        {"negative index", -1, {3, 1, 0, 0}, names, false, false},
+        {"size unlike the values", 0, {3, 2, 0, 0}, names, false, false},
+        {"size past the table", 0, {3, 0x40000000, 0, 0}, names, false, false},
+        {"name past the names", 0, {3, 1, 99, 0}, names, false, true},
+        {"slot past the values", 0, {3, 1, 0, 7}, names, false, true},
+        {"names without an end", 0, {3, 1, 0, 0}, "a", true, false},
+        {"table cut inside a word", 0, {3, 1, 0, 0}, names, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string table;
+        for (std::uint32_t w : c.table)
+            for (int i = 0; i < 4; ++i) table.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
+        if (std::string_view(c.what) == "table cut inside a word") table.pop_back();
+        flexbuffers::Builder b;
+        b.Vector([&] {
+            b.Vector([&] {
+                const char text[] = "\x05\0\0\0x";
+                b.Blob(text, sizeof text - 1);
+                b.Int(c.index);
+            });
+            b.Blob(table.data(), table.size());
+            b.Blob(c.names.data(), c.names.size());
+        });
+        b.Finish();
+        const auto& tree = b.GetBuffer();
+        const std::string file = engine::wrap_compiled({reinterpret_cast<const char*>(tree.data()), tree.size()}, "t.yaml");
+        engine::DataNode root;
+        try {
+            root = engine::read_data(file, "t.data");
+        } catch (const engine::LevelError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find("its node tree does not check"), std::string::npos) << e.what();
+            continue;
+        }
+        ASSERT_FALSE(c.refused);
+        ASSERT_EQ(root.is_map(), c.is_mapping);
+        if (!c.is_mapping) {
+            EXPECT_THROW(root.keys(), engine::LevelError);
+            continue;
+        }
+        // Whatever the table says, reads stay on the one value there is.
+        std::string read;
+        root.each([&](std::string_view k, const engine::DataNode& v) { read += std::string(k) + "=" + v.as_string(); });
+        const bool sound = std::string_view(c.what) == "sound" || std::string_view(c.what) == "slot past the values";
+        EXPECT_EQ(read, sound ? "a=x" : "=x");
+        EXPECT_EQ(root.has("a"), std::string_view(c.what) == "sound");
+        EXPECT_EQ(root.line(), 3);
+        try {
+            root.need("zz");
+        } catch (const engine::LevelError& e) {
+            EXPECT_NE(std::string(e.what()).find("t.yaml:3: zz: missing field"), std::string::npos) << e.what();
+        }
+    }
+}
