@@ -1,6 +1,8 @@
 // Main: the game screen: loading the level movie, the per-frame watch,
 // completion, unloading, the in-game bar and the options panel.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "platform/log.h"
 #include "shell/main_clip.h"
@@ -82,16 +84,53 @@ void Main::errorHandler(const std::string& error) {
     goto_and_stop("level");
 }
 
+namespace {
+using Found = const platform::DisplayPtr*;
+
+// The first child of `parent` named `names[i]`, for each i, as a look-up by
+// name finds it (null when there is none): one pass over the children.
+template <std::size_t N>
+std::array<Found, N> first_named(const platform::DisplayObject* parent, const std::array<std::string_view, N>& names) {
+    std::array<Found, N> found{};
+    if (!parent) return found;
+    std::size_t left = N;
+    for (const auto& c : parent->children()) {
+        const std::string_view name = c->name;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (found[i] || name != names[i]) continue;
+            found[i] = &c;
+            --left;
+            break;
+        }
+        if (left == 0) break;
+    }
+    return found;
+}
+
+const platform::DisplayObject* object(Found p) { return p ? p->get() : nullptr; }
+
+const platform::DisplayPtr& or_none(Found p) {
+    static const platform::DisplayPtr none;
+    return p ? *p : none;
+}
+}  // namespace
+
 Main::WatchRefs& Main::watch_refs() {
     auto tree = platform::DisplayObject::tree_generation();
     if (watch_.found && watch_.tree == tree) return watch_;
     auto root = movie_->root();
-    auto bar = find_path("optionbt");
-    watch_.hint.set(bar ? bar->find_path("hint_mc") : nullptr);
-    watch_.coins.set(bar ? bar->find_path("mc.totmc") : nullptr);
-    watch_.panel.set(find_path("hintboxpanel"));
-    watch_.game_mc.set(root ? root->child("gameMc") : nullptr);
-    watch_.label_frame = 0;  // another level clip may stand there now
+    // The tree changed somewhere (mostly in the level's rooms): what the watch
+    // reads is looked up again, the app's and the bar's children walked once each.
+    auto app = first_named<2>(this, {"optionbt", "hintboxpanel"});
+    auto bar = first_named<2>(object(app[0]), {"hint_mc", "mc"});
+    auto mc = first_named<1>(object(bar[1]), {"totmc"});
+    watch_.hint.set(or_none(bar[0]));
+    watch_.coins.set(or_none(mc[0]));
+    watch_.panel.set(or_none(app[1]));
+    auto game_mc = root ? root->child("gameMc") : nullptr;
+    // Another level clip may stand there now; the same one keeps its label.
+    if (game_mc.get() != watch_.game_mc.get()) watch_.label_frame = 0;
+    watch_.game_mc.set(game_mc);
     watch_.tree = tree;
     watch_.found = true;
     return watch_;

@@ -55,13 +55,13 @@ std::shared_ptr<HintBook::Source> outline(engine::DataNode root) {
             n = engine::whole_number(std::string(key), list);
         } catch (const engine::LevelError&) {
         }
-        std::string at = origin + ":" + std::to_string(list.line());
+        auto at = [&] { return origin + ":" + std::to_string(list.line()); };
         if (n < 1 || n > 30) {
-            platform::log_warn("hints: " + at + ": key must be a level number 1 to 30; ignored");
+            platform::log_warn("hints: " + at() + ": key must be a level number 1 to 30; ignored");
             return;
         }
         if (!list.is_list()) {
-            platform::log_warn("hints: " + at + ": level " + std::to_string(n) + " must list [room, text] pairs");
+            platform::log_warn("hints: " + at() + ": level " + std::to_string(n) + " must list [room, text] pairs");
             return;
         }
         src->lists[static_cast<std::size_t>(n)] = list;

@@ -15,16 +15,36 @@ namespace {
 constexpr double kPageWidth = 1000;
 constexpr std::int64_t kSlideMs = 500;
 
-// The tiles "S1".."S30" of the level strip, looked up from the strip itself.
+// The tiles "S1".."S30" of the level strip, index = level: for each number the
+// first child of the strip with that name, as a look-up by name would find it
+// (null when there is none or it is not a clip). One pass over the strip
+// instead of a search per tile.
+using Tiles = std::array<platform::Clip*, kLevels + 1>;
+
+Tiles tiles_of(const DisplayPtr& strip) {
+    Tiles tiles{};
+    if (!strip) return tiles;
+    std::array<bool, kLevels + 1> taken{};
+    for (const auto& c : strip->children()) {
+        const std::string& name = c->name;
+        // "S" and a number 1..30 spelled without a leading zero.
+        if (name.size() < 2 || name.size() > 3 || name[0] != 'S' || name[1] < '1' || name[1] > '9') continue;
+        int n = name[1] - '0';
+        if (name.size() == 3) {
+            if (name[2] < '0' || name[2] > '9') continue;
+            n = n * 10 + (name[2] - '0');
+        }
+        auto i = static_cast<std::size_t>(n);
+        if (n > kLevels || taken[i]) continue;
+        taken[i] = true;
+        tiles[i] = c->as_clip();
+    }
+    return tiles;
+}
+
 platform::Clip* tile_of(const DisplayPtr& strip, int n) {
-    static const auto names = [] {
-        std::array<std::string, kLevels + 1> a;
-        for (int i = 1; i <= kLevels; ++i) a[static_cast<std::size_t>(i)] = "S" + std::to_string(i);
-        return a;
-    }();
     if (!strip || n < 1 || n > kLevels) return nullptr;
-    auto t = strip->child(names[static_cast<std::size_t>(n)]);
-    return t ? t->as_clip() : nullptr;
+    return tiles_of(strip)[static_cast<std::size_t>(n)];
 }
 }  // namespace
 
@@ -53,9 +73,9 @@ void Main::level_select_entry() {
     sound_.stop_all();
     progress_.levelopen[21] = true;
     storeobject1();
-    auto strip = find("comm1.commonlevel1");
+    const Tiles tiles = tiles_of(find("comm1.commonlevel1"));
     for (int n = 1; n <= kLevels; ++n) {
-        auto tile = tile_of(strip, n);
+        auto tile = tiles[static_cast<std::size_t>(n)];
         if (!tile || tile->current_frame() != 1) continue;
         if (auto d = tile->child("txt1"))
             if (auto t = d->as_text()) t->text = "Coin-" + std::to_string(level_cost(n));
@@ -99,9 +119,10 @@ void Main::delay1() {
 
 void Main::readdfun() {
     set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
-    auto strip = find("comm1.commonlevel1");
+    // The tiles' own children change below, the strip's do not.
+    const Tiles tiles = tiles_of(find("comm1.commonlevel1"));
     for (int n = 1; n <= kLevels; ++n) {
-        auto tile = tile_of(strip, n);
+        auto tile = tiles[static_cast<std::size_t>(n)];
         if (!tile) continue;
         auto self = tile->self();
         if (progress_.levelopen[static_cast<std::size_t>(n)]) tile->goto_and_stop(2);

@@ -136,23 +136,25 @@ DisplayPtr level_strip_holder() {
     holder->mask = platform::Rect{60, 60, 680, 360};
     auto strip = std::make_shared<DisplayObject>("commonlevel1");
     holder->add_child(strip);
-    // Every tile rests on either look: one script for all of them.
+    // Every tile rests on either look: one script and one pair of looks for
+    // all of them (the looks are shared until a tile's own are written to).
     auto rest = std::make_shared<const platform::FrameScript>([](Clip& c) { c.stop(); });
+    platform::FrameLooks looks;
+    platform::Look& locked = looks[1];
+    locked.shape = Shape::round_rect;
+    locked.fill = kGrey;
+    locked.line = 0x0E1626;
+    locked.line_width = 2;
+    platform::Look& open = looks[2];
+    open = looks[1];
+    open.fill = kGreen;
     for (int n = 1; n <= kLevels; ++n) {
         int page = (n - 1) / 6, idx = (n - 1) % 6, col = idx % 3, row = idx / 3;
         auto tile = std::make_shared<Clip>("S" + std::to_string(n), 2);
         tile->x = page * 1000 + 90 + col * 215;
         tile->y = 80 + row * 170;
         tile->own_rect = {0, 0, 190, 150};
-        platform::Look locked;
-        locked.shape = Shape::round_rect;
-        locked.fill = kGrey;
-        locked.line = 0x0E1626;
-        locked.line_width = 2;
-        platform::Look open = locked;
-        open.fill = kGreen;
-        tile->frame_looks[1] = locked;
-        tile->frame_looks[2] = open;
+        tile->frame_looks = looks;
         tile->mouse_children = false;
         tile->set_script(1, rest);
         tile->set_script(2, rest);

@@ -36,9 +36,10 @@ struct Field {
 // The keys of a group that this game reads; any other key is left alone.
 void take_group(const DataNode& group, std::initializer_list<Field> fields) {
     if (!group.is_map()) return;
-    for (const auto& [key, v] : group.entries())
+    group.each([&](std::string_view key, const DataNode& v) {
         for (const Field& f : fields)
             if (key == f.key) take(v, key, *f.out);
+    });
 }
 
 void take_products(Settings& s, const DataNode& products) {
@@ -63,19 +64,19 @@ void take_walkthroughs(Settings& s, const DataNode& walks) {
         platform::log_warn("settings: " + where(walks) + ": \"walkthroughs\" must map level numbers to addresses; ignored");
         return;
     }
-    for (const auto& [key, value] : walks.entries()) {
+    walks.each([&](std::string_view key, const DataNode& value) {
         int n = 0;
         try {
-            n = engine::whole_number(key, value);
+            n = engine::whole_number(std::string(key), value);
         } catch (const engine::LevelError&) {
             n = 0;
         }
         if (n < 1 || n > 30) {
             platform::log_warn("settings: " + where(value) + ": walkthrough key must be a level number 1 to 30; ignored");
-            continue;
+            return;
         }
         s.walkthroughs[static_cast<std::size_t>(n)] = value.is_scalar() ? value.as_string() : std::string();
-    }
+    });
 }
 
 void apply_settings(Settings& s, const DataNode& root) {
@@ -84,7 +85,7 @@ void apply_settings(Settings& s, const DataNode& root) {
         platform::log_error("settings: " + root.file() + ": expected a map of keys; the file is ignored");
         return;
     }
-    for (const auto& [key, v] : root.entries()) {
+    root.each([&](std::string_view key, const DataNode& v) {
         if (key == "save_folder") take(v, key, s.save_folder);
         else if (key == "reachability_address") take(v, key, s.reachability_address);
         else if (key == "rating_app_id") take(v, key, s.rating_app_id);
@@ -95,7 +96,7 @@ void apply_settings(Settings& s, const DataNode& root) {
             take_group(v, {{"developer_page", &s.developer_page}, {"store_page", &s.store_page}});
         else if (key == "products") take_products(s, v);
         else if (key == "walkthroughs") take_walkthroughs(s, v);
-    }
+    });
 }
 
 // Reads one settings file (compiled, or YAML compiled on the fly) over `s`.
@@ -121,11 +122,18 @@ void apply_settings_text(Settings& s, const std::string& text, const std::string
 }
 
 void validate_settings(Settings& s) {
-    auto address = [](std::string& v, const std::string& what) {
+    // What a setting is called in the log, "what" or "what N": the name is
+    // only put together when a line is written.
+    auto named = [](std::string_view what, std::size_t n) {
+        std::string name(what);
+        if (n) name += " " + std::to_string(n);
+        return name;
+    };
+    auto address = [&](std::string& v, std::string_view what, std::size_t n = 0) {
         if (v.empty()) {
-            platform::log_info("settings: no " + what + "; it is switched off");
+            platform::log_info("settings: no " + named(what, n) + "; it is switched off");
         } else if (!platform::is_web_address(v)) {
-            platform::log_warn("settings: the " + what + " is not an http or https address; it is switched off");
+            platform::log_warn("settings: the " + named(what, n) + " is not an http or https address; it is switched off");
             v.clear();
         }
     };
@@ -143,9 +151,8 @@ void validate_settings(Settings& s) {
     ident(s.rating_app_id, "rating prompt application identifier");
     address(s.developer_page, "developer page address");
     address(s.store_page, "store page address");
-    for (std::size_t i = 0; i < s.product_pages.size(); ++i)
-        address(s.product_pages[i], "product page " + std::to_string(i + 1));
-    for (std::size_t n = 1; n <= 30; ++n) address(s.walkthroughs[n], "walkthrough video of level " + std::to_string(n));
+    for (std::size_t i = 0; i < s.product_pages.size(); ++i) address(s.product_pages[i], "product page", i + 1);
+    for (std::size_t n = 1; n <= 30; ++n) address(s.walkthroughs[n], "walkthrough video of level", n);
     // The save folder must not depend on where the game was started from.
     if (!s.save_folder.empty()) {
         const char* home = std::getenv("HOME");
