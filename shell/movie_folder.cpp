@@ -1,3 +1,6 @@
+#include <dirent.h>
+
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -62,28 +65,46 @@ bool MovieFolder::has_level(int n) const {
     return seen;
 }
 
+namespace {
+
+// The level number of a name file_of gives ("level-" and the number as
+// to_string writes it), or 0.
+int level_of_name(std::string_view name) {
+    constexpr std::string_view prefix = "level-";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix || name[prefix.size()] == '0') return 0;
+    int n = 0;
+    auto [end, err] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), n);
+    if (err != std::errc() || end != name.data() + name.size() || n < 1 || n > 30) return 0;
+    return n;
+}
+
+}  // namespace
+
 void MovieFolder::list_folder() const {
     listed_ = true;
     listed_here_ = {};
     missing_told_ = {};
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder_, ec);
-    listing_failed_ = bool(ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        // Only the names file_of gives: "level-" and the number as written by to_string.
-        std::string name = it->path().filename().string();
-        constexpr std::string_view prefix = "level-";
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const char* first = name.data() + prefix.size();
-        const char* last = name.data() + name.size();
-        int n = 0;
-        auto [end, err] = std::from_chars(first, last, n);
-        if (err != std::errc() || end != last || n < 1 || n > 30 || *first == '0') continue;
-        // Follows a link as a look at the file itself would.
-        std::error_code type_ec;
-        if (it->is_regular_file(type_ec)) listed_here_[static_cast<std::size_t>(n)] = true;
+    DIR* dir = ::opendir(folder_.c_str());
+    listing_failed_ = dir == nullptr;
+    if (!dir) return;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno) listing_failed_ = true;
+            break;
+        }
+        int n = level_of_name(e->d_name);
+        if (!n) continue;
+        bool file = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // Followed, as a look at the file itself would.
+            std::error_code ec;
+            file = std::filesystem::is_regular_file(file_of(n), ec);
+        }
+        listed_here_[static_cast<std::size_t>(n)] = file;
     }
-    if (ec) listing_failed_ = true;
+    ::closedir(dir);
 }
 
 void MovieFolder::load(int n, Done done) {

@@ -236,6 +236,14 @@ Verdict check_integrity(sqlite3* db, std::string& why) {
     return Verdict::damaged;
 }
 
+// Every commit synced in full. That is SQLite's own default when it was
+// built so, and setting it anyway costs each open a read of the schema
+// under a lock of its own.
+bool sync_in_full(sqlite3* db, std::string& why, int* code = nullptr) {
+    static const bool by_default = sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=2") != 0;
+    return by_default || exec(db, "PRAGMA synchronous=FULL;", why, code);
+}
+
 sqlite3* open_db(const std::filesystem::path& file, int flags, int& code) {
     sqlite3* db = nullptr;
     // Only the game's own thread uses a store: its connection needs no locking of its own.
@@ -352,7 +360,7 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
         why = sqlite3_errstr(code);
         v = verdict_of(code);
     }
-    if (v == Verdict::ok && !exec(db_, "PRAGMA synchronous=FULL;", why, &code)) v = verdict_of(code);
+    if (v == Verdict::ok && !sync_in_full(db_, why, &code)) v = verdict_of(code);
     // A file made by this open holds no table yet, and no rows once it has one.
     if (v == Verdict::ok) v = made_now ? create_table(db_, why) : check_schema(db_, why);
     // Rows first, so that a damaged file still gives what it holds.
@@ -423,7 +431,7 @@ bool SqliteStore::make_file() {
     std::string why;
     db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
     if (!db_) why = sqlite3_errstr(code);
-    else if (!exec(db_, "PRAGMA synchronous=FULL;", why)) close();
+    else if (!sync_in_full(db_, why)) close();
     if (db_) return true;
     write_failed("save: cannot create the store " + path_for_log(file_) + ": " + why + "; " +
                  std::to_string(pending_.size()) + " values kept for the next save");
