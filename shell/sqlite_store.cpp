@@ -361,6 +361,14 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
         v = verdict_of(code);
     }
     if (v == Verdict::ok && !sync_in_full(db_, why, &code)) v = verdict_of(code);
+    // The checks and the rows in one read transaction: the file is locked and
+    // let go once for all of them, not once per statement, and they all see
+    // the same state.
+    bool reading = false;
+    if (v == Verdict::ok && !made_now) {
+        if (exec(db_, "BEGIN;", why, &code)) reading = true;
+        else v = verdict_of(code);
+    }
     // A file made by this open holds no table yet, and no rows once it has one.
     if (v == Verdict::ok) v = made_now ? create_table(db_, why) : check_schema(db_, why);
     // Rows first, so that a damaged file still gives what it holds.
@@ -373,6 +381,15 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
         }
     }
     if (v == Verdict::ok && !made_now) v = check_integrity(db_, why);
+    if (reading) {
+        // Commits the table check_schema made in a file that had none.
+        std::string end_why;
+        if (v != Verdict::ok) exec(db_, "ROLLBACK;", end_why);
+        else if (!exec(db_, "COMMIT;", end_why, &code)) {
+            v = verdict_of(code);
+            why = end_why;
+        }
+    }
     if (v == Verdict::damaged) platform::log_error("save: the store " + path_for_log(file_) + " is damaged (" + why + ")");
     else if (v == Verdict::unavailable) platform::log_error("save: cannot open " + path_for_log(file_) + ": " + why);
     return v;

@@ -235,6 +235,23 @@ TEST_F(StoreTest, ANewStoreIsMadeByItsFirstSave) {
     }
 }
 
+// A database without the store's table (emptied by hand, say) is no damage:
+// the open makes the table, and it stays made for the saves.
+TEST_F(StoreTest, ADatabaseWithoutTheTableGetsItAtTheOpen) {
+    raw("CREATE TABLE other (x);");
+    {
+        auto s = SqliteStore::open(dir, "room1");
+        EXPECT_TRUE(s->moved_aside().empty());
+        EXPECT_TRUE(s->saves_kept());
+        s->set("coinPoint", std::int64_t{5});
+        ASSERT_TRUE(s->flush());
+    }
+    auto again = SqliteStore::open(dir, "room1");
+    EXPECT_EQ(again->get("coinPoint"), StoreValue(std::int64_t{5}));
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_FALSE(logged("cannot"));
+}
+
 // Progress that arrives behind a new store's back before its first save
 // (storage mounted late) is checked as at a start and not written over.
 TEST_F(StoreTest, ProgressThatAppearsBeforeANewStoresFirstSaveIsNotWrittenOver) {
