@@ -363,7 +363,7 @@ void Stage::stop_drag() { dragged_.reset(); }
 void Stage::tick_clip(const TickedClip& entry) {
     const auto& [weak, raw] = entry;
     if (weak.expired() || !raw->playing()) return;
-    auto keep = weak.lock();
+    // A clip holds itself while it enters a frame, so its scripts may remove it.
     if (raw->root() != this) return;
     raw->advance();
 }

@@ -123,14 +123,15 @@ void Tweener::apply(Tween& t, DisplayObject& target, double f) {
     }
 }
 
-bool Tweener::update(std::int64_t now) {
-    if (tweens_.empty()) return false;
+bool Tweener::update_all(std::int64_t now) {
     std::vector<std::function<void()>> done;
     bool ended = false;
     for (auto& t : tweens_) {
         double p = t.spec.duration_ms <= 0 ? 1.0 : static_cast<double>(now - t.start) / t.spec.duration_ms;
         p = std::clamp(p, 0.0, 1.0);
-        auto target = t.target.lock();
+        // Writing a property never frees its object: a live target is used
+        // without taking a reference to it.
+        DisplayObject* target = t.target.expired() ? nullptr : t.raw;
         if (target) apply(t, *target, apply_ease(t.spec.ease, p));
         if (p >= 1.0) {
             if (target && t.spec.motion_blur) target->motion_blur = false;

@@ -47,7 +47,7 @@ public:
     std::size_t count() const { return tweens_.size(); }
     // Brings every tween up to `now`; completion callbacks run after all are
     // updated. Returns whether any callback ran.
-    bool update(std::int64_t now);
+    bool update(std::int64_t now) { return !tweens_.empty() && update_all(now); }
 
 private:
     struct Channel {
@@ -58,12 +58,13 @@ private:
     struct Tween {
         Id id;
         std::weak_ptr<DisplayObject> target;
-        const DisplayObject* raw;
+        DisplayObject* raw;  // dereferenced only while `target` is alive
         std::int64_t start;
         TweenSpec spec;
         std::vector<Channel> channels;
         Point bezier_from;
     };
+    bool update_all(std::int64_t now);
     static double read(const DisplayObject& o, Prop p);
     static void write(DisplayObject& o, Prop p, double v);
     static void apply(Tween& t, DisplayObject& target, double fraction);
