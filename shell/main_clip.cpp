@@ -196,8 +196,9 @@ void Main::set_text(const std::string& path, const std::string& s) {
         if (auto t = d->as_text()) t->text = s;
 }
 
-std::string Main::screen() const {
-    if (current_frame() == 1) return "splash";
+const std::string& Main::screen() const {
+    static const std::string splash = "splash";
+    if (current_frame() == 1) return splash;
     return current_label();
 }
 

@@ -58,7 +58,7 @@ public:
 
     // --- what the host and tests read ---
     // "splash" on frame 1, else the current label.
-    std::string screen() const;
+    const std::string& screen() const;
     const Progress& progress() const { return progress_; }
     int lev() const { return lev_; }
     // The level's main clip "gameMc" while a level movie is shown, else null.

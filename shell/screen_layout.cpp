@@ -245,17 +245,19 @@ ClipPtr hint_panel(const HintBook& hints) {
     p->look.fill = 0xFFF4D6;
     p->look.line = 0x0E1626;
     p->look.line_width = 3;
-    for (int n = 1; n <= kLevels; ++n) p->set_script(n, [](Clip& c) { c.stop(); });
+    // The panel and its pictures rest on every frame: one script for all.
+    auto rest = std::make_shared<const platform::FrameScript>([](Clip& c) { c.stop(); });
+    for (int n = 1; n <= kLevels; ++n) p->set_script(n, rest);
     p->add_span({1, kLevels, [] { return text("title", -260, -140, 520, 36, "Hint", 26, 0x8A5A00); }});
     for (int n = 1; n <= kLevels; ++n) {
-        p->add_span({n, n, [hints, n] {
+        p->add_span({n, n, [hints, n, rest] {
                          // One frame per picture, labelled with its room; the picture is the frame's look.
                          const auto& list = hints[static_cast<std::size_t>(n)];
                          int frames = std::max<int>(1, static_cast<int>(list.size()));
                          auto ss = std::make_shared<Clip>("ss", frames);
                          ss->own_rect = {-240, -90, 480, 200};
                          for (int f = 1; f <= frames; ++f) {
-                             ss->set_script(f, [](Clip& c) { c.stop(); });
+                             ss->set_script(f, rest);
                              platform::Look l;
                              l.shape = Shape::rect;
                              l.fill = 0xFFFFFF;
