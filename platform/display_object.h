@@ -52,19 +52,11 @@ public:
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     // --- properties ---
+    // Position, scale, input switches, mask and own_rect are declared at the
+    // end of the class (see there).
     std::string name;
-    double x = 0;
-    double y = 0;
-    double scale_x = 1;
-    double scale_y = 1;
     double alpha = 1;
-    bool visible = true;
-    bool mouse_enabled = true;
-    bool mouse_children = true;
-    bool hand_cursor = false;
     std::vector<GlowFilter> filters;
-    std::optional<Rect> mask;  // local coordinates
-    Rect own_rect;             // local coordinates
     Look look;
     bool motion_blur = false;  // set while a flight tween runs; drawing may smear it
 
@@ -156,14 +148,31 @@ private:
     void insert_new_child(const std::shared_ptr<DisplayObject>& child, std::size_t index);
     // Counts `n` ticking clips into (or out of) `from` and everything above it.
     static void carry_ticking(DisplayObject* from, std::size_t n, bool in);
-    DisplayObject* parent_ = nullptr;
-    std::vector<std::shared_ptr<DisplayObject>> children_;
     const Clip* span_owner_ = nullptr;  // the clip whose frame span built this child
     std::size_t span_index_ = 0;
     ListenerTable listeners_;
-    std::size_t ticking_ = 0;
     static inline std::uint64_t tree_generation_ = 0;
     static inline std::uint64_t ticking_generation_ = 0;
+
+public:
+    // What hit tests and tree walks read of every object they pass sits
+    // together here, last, next to a clip's own playhead: a walk touches few
+    // cache lines per object.
+    std::optional<Rect> mask;  // local coordinates
+    double x = 0;
+    double y = 0;
+    double scale_x = 1;
+    double scale_y = 1;
+    bool visible = true;
+    bool mouse_enabled = true;
+    bool mouse_children = true;
+    bool hand_cursor = false;
+    Rect own_rect;  // local coordinates
+
+private:
+    DisplayObject* parent_ = nullptr;
+    std::vector<std::shared_ptr<DisplayObject>> children_;
+    std::size_t ticking_ = 0;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;

@@ -23,9 +23,14 @@ std::size_t depth_of(const DisplayObject* o) {
     return n;
 }
 
-Point to_child(const DisplayObject& c, Point p) {
-    return {c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0, c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0};
+// A coordinate carried into an object's units. Most objects are unscaled:
+// dividing by one gives the same value, so the slow division is left out.
+inline double into(double v, double at, double scale) {
+    if (scale == 1) return v - at;
+    return scale != 0 ? (v - at) / scale : 0;
 }
+
+Point to_child(const DisplayObject& c, Point p) { return {into(p.x, c.x, c.scale_x), into(p.y, c.y, c.scale_y)}; }
 
 bool inside_own(const DisplayObject& o, Point p) {
     if (!o.own_rect.contains(p)) return false;
@@ -46,9 +51,9 @@ bool inside_own(const DisplayObject& o, Point p) {
 inline bool leaf_draws_at(const DisplayObject& c, Point p) {
     const Rect& r = c.own_rect;
     if (r.empty()) return false;
-    double qx = c.scale_x != 0 ? (p.x - c.x) / c.scale_x : 0;
+    double qx = into(p.x, c.x, c.scale_x);
     if (!(qx >= r.x && qx < r.right())) return false;
-    double qy = c.scale_y != 0 ? (p.y - c.y) / c.scale_y : 0;
+    double qy = into(p.y, c.y, c.scale_y);
     if (!(qy >= r.y && qy < r.bottom())) return false;
     Point q{qx, qy};
     return (!c.mask || c.mask->contains(q)) && inside_own(c, q);
