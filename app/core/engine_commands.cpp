@@ -37,11 +37,6 @@ std::string fmt(double v) {
     return o.str();
 }
 
-// One step of a walk: tap `control` on the view `from` to reach `to`.
-struct Step {
-    std::string from, control, to;
-};
-
 // The level's views and the controls between them, numbered once per level
 // so that each hop of a walk is a plain breadth-first search.
 class WalkMap {
@@ -70,41 +65,35 @@ public:
         }
     }
 
-    // The steps from start to goal, fewest first; empty when there is no way.
-    std::vector<Step> plan(const std::string& start, const std::string& goal, int cframe) const {
-        std::vector<Step> path;
+    // The control to tap first on the way from start to goal, on a way of
+    // fewest steps; null when there is no way (or start is goal).
+    const std::string* first_step(const std::string& start, const std::string& goal, int cframe) const {
         int from = find(start), to = find(goal);
-        if (from < 0 || to < 0) return path;
+        if (from < 0 || to < 0 || from == to) return nullptr;
         // An item view is left by its close button to the room it was opened
         // from, which only the frame counter knows.
-        Edge close{"closebtn", -1};
-        if (item_views_.count(from) && cframe >= 17 && cframe <= 52) {
-            std::string back = "p";
-            back += std::to_string(cframe - 16);
-            close.to = find(back);
-        }
-        std::vector<std::pair<int, const Edge*>> came(names_.size(), {-1, nullptr});
-        std::vector<int> todo{from};
-        came[static_cast<std::size_t>(from)] = {from, nullptr};
-        for (std::size_t next = 0; next < todo.size(); ++next) {
-            int at = todo[next];
+        close_.to = -1;
+        if (item_views_.count(from) && cframe >= 17 && cframe <= 52) close_.to = find("p" + std::to_string(cframe - 16));
+        // The search's lists are kept between walks: a walk plans a step per hop.
+        came_.assign(names_.size(), {-1, nullptr});
+        todo_.assign(1, from);
+        came_[static_cast<std::size_t>(from)] = {from, nullptr};
+        for (std::size_t next = 0; next < todo_.size(); ++next) {
+            int at = todo_[next];
             if (at == to) break;
             auto visit = [&](const Edge& e) {
-                if (e.to < 0 || came[static_cast<std::size_t>(e.to)].first >= 0) return;
-                came[static_cast<std::size_t>(e.to)] = {at, &e};
-                todo.push_back(e.to);
+                if (e.to < 0 || came_[static_cast<std::size_t>(e.to)].first >= 0) return;
+                came_[static_cast<std::size_t>(e.to)] = {at, &e};
+                todo_.push_back(e.to);
             };
             for (const auto& e : edges_[static_cast<std::size_t>(at)]) visit(e);
-            if (at == from) visit(close);
+            if (at == from) visit(close_);
         }
-        if (came[static_cast<std::size_t>(to)].first < 0) return path;
-        for (int at = to; at != from; at = came[static_cast<std::size_t>(at)].first) {
-            int prev = came[static_cast<std::size_t>(at)].first;
-            path.insert(path.begin(), Step{names_[static_cast<std::size_t>(prev)],
-                                           came[static_cast<std::size_t>(at)].second->control,
-                                           names_[static_cast<std::size_t>(at)]});
-        }
-        return path;
+        if (came_[static_cast<std::size_t>(to)].first < 0) return nullptr;
+        // Back from the goal to the view entered from start.
+        int at = to;
+        while (came_[static_cast<std::size_t>(at)].first != from) at = came_[static_cast<std::size_t>(at)].first;
+        return &came_[static_cast<std::size_t>(at)].second->control;
     }
 
 private:
@@ -129,6 +118,9 @@ private:
     std::vector<std::string> names_;
     std::vector<std::vector<Edge>> edges_;
     std::set<int> item_views_;
+    mutable Edge close_{"closebtn", -1};
+    mutable std::vector<std::pair<int, const Edge*>> came_;
+    mutable std::vector<int> todo_;
 };
 
 // The walk map of the level on show, rebuilt when another level comes up.
@@ -233,13 +225,13 @@ std::shared_ptr<BareMovieHost> register_engine_commands(ScriptPlayer& player) {
         for (int hop = 0; hop < 40; ++hop) {
             std::string at = g->current_label();
             if (at == goal) return "";
-            auto steps = walk.plan(at, goal, static_cast<int>(g->var().number(engine::Var::kCframe)));
-            if (steps.empty()) return "no way from " + at + " to " + goal + " through the level's views";
-            const Step& s = steps.front();
-            if (auto err = do_tap(p, s.control); !err.empty()) return "on " + at + ": " + err;
+            const std::string* step = walk.first_step(at, goal, static_cast<int>(g->var().number(engine::Var::kCframe)));
+            if (!step) return "no way from " + at + " to " + goal + " through the level's views";
+            const std::string control = *step;  // the search's lists are reused by the next hop
+            if (auto err = do_tap(p, control); !err.empty()) return "on " + at + ": " + err;
             // Wait for the move (a flight or a run may hold input first).
             for (int i = 0; i < 300 && g->current_label() == at; ++i) p.world().scheduler->advance_frame();
-            if (g->current_label() == at) return "tapping " + s.control + " on " + at + " did not leave it";
+            if (g->current_label() == at) return "tapping " + control + " on " + at + " did not leave it";
         }
         return "gave up walking to " + goal;
     });
