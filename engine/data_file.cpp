@@ -48,11 +48,11 @@ std::uint32_t get_u32(const unsigned char* p) {
 }
 
 // Builds the node tree straight from the parser's events, in the shapes
-// DataNode reads (engine/level_error.h): a null is its line, a scalar a blob
-// of its line and text (a plain whole number: a number), a list its items
-// then its line, a mapping its values in file order then its index in the
-// table of mappings, which holds its line and keys. The root holds the tree,
-// that table and the key names.
+// DataNode reads (engine/level_error.h): a null is its line, a scalar its
+// place in the table, which holds its line and where its text is (a plain
+// whole number: a number), a list its items then its line, a mapping its
+// values in file order then its place in the table, which holds its line and
+// keys. The root holds the tree, that table and the texts and key names.
 class TreeBuilder : public YAML::EventHandler {
 public:
     explicit TreeBuilder(const std::string& file) : file_(file) { root_ = b_.StartVector(); }
@@ -88,10 +88,12 @@ public:
                 return;
             }
         }
-        blob_.assign(4, '\0');
-        for (int i = 0; i < 4; ++i) blob_[static_cast<std::size_t>(i)] = static_cast<char>((line >> (8 * i)) & 0xFF);
-        blob_ += value;
-        b_.Blob(blob_.data(), blob_.size());
+        // [line, where, size] in the table; the text among the names.
+        const std::uint32_t index = static_cast<std::uint32_t>(table_.size() / 4);
+        put_word(line);
+        put_word(name_at(value));
+        put_word(static_cast<std::uint32_t>(value.size()));
+        b_.UInt(DataNode::kTextBase + index);
         value_done();
     }
 
@@ -156,7 +158,7 @@ private:
         for (int i = 0; i < 4; ++i) table_.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
     }
 
-    // Where a key's name sits among the names; each name is kept once.
+    // Where a key or a text sits among the names; each is kept once.
     std::uint32_t name_at(const std::string& key) {
         auto [it, added] = name_offsets_.try_emplace(key, static_cast<std::uint32_t>(names_.size()));
         if (added) names_.append(key.c_str(), key.size() + 1);
@@ -196,7 +198,6 @@ private:
     flexbuffers::Builder b_{4096, flexbuffers::BUILDER_FLAG_SHARE_ALL};
     std::size_t root_ = 0;
     std::vector<Frame> stack_;
-    std::string blob_;
     std::vector<std::uint8_t> table_;
     std::string names_;
     std::unordered_map<std::string, std::uint32_t> name_offsets_;

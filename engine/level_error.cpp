@@ -213,10 +213,30 @@ void DataNode::read(flexbuffers::Reference node) {
     value_ = node;
     defined_ = true;
     switch (node.GetType()) {
-        case flexbuffers::FBT_UINT:
-            kind_ = Kind::null;
-            line_ = stored_line(node);
+        case flexbuffers::FBT_UINT: {
+            const std::uint64_t v = node.AsUInt64();
+            if (v < kTextBase) {
+                kind_ = Kind::null;
+                line_ = static_cast<int>(v);
+                break;
+            }
+            // A text: [line, offset, size] in the table, within the names.
+            const std::uint64_t at = v - kTextBase;
+            if (at <= doc_->table_words && doc_->table_words - at >= 3) {
+                const auto i = static_cast<std::size_t>(at);
+                const std::uint32_t offset = table_word(*doc_, i + 1), size = table_word(*doc_, i + 2);
+                if (offset <= doc_->names_size && size <= doc_->names_size - offset) {
+                    kind_ = Kind::scalar;
+                    line_ = static_cast<int>(table_word(*doc_, i) & 0x7FFFFFFF);
+                    text_ = doc_->names + offset;
+                    text_size_ = size;
+                    break;
+                }
+            }
+            kind_ = Kind::other;
+            line_ = 0;
             break;
+        }
         case flexbuffers::FBT_INT: {
             kind_ = Kind::scalar;
             const std::int64_t raw = node.AsInt64();
@@ -226,19 +246,6 @@ void DataNode::read(flexbuffers::Reference node) {
             // A colour is six digits whatever a damaged tree holds, so its
             // value and its text agree.
             if (number_form_ == Number::colour) number_ &= 0xFFFFFF;
-            break;
-        }
-        case flexbuffers::FBT_BLOB: {
-            kind_ = Kind::scalar;
-            auto b = node.AsBlob();
-            const std::uint8_t* p = b.data();
-            if (b.size() >= 4) {
-                line_ = static_cast<int>((p[0] | p[1] << 8 | p[2] << 16 | (p[3] & 0x7F) << 24));
-                text_ = reinterpret_cast<const char*>(p) + 4;
-                text_size_ = static_cast<std::uint32_t>(b.size() - 4);
-            } else {
-                line_ = 0;
-            }
             break;
         }
         case flexbuffers::FBT_VECTOR: {
@@ -408,7 +415,9 @@ std::size_t DataNode::slot_of(std::string_view key) const {
 // Without building the node: a null is the only value that is not present.
 bool DataNode::has(std::string_view key) const {
     const std::size_t slot = slot_of(key);
-    return slot != kNoSlot && value_.AsVector()[slot].GetType() != flexbuffers::FBT_UINT;
+    if (slot == kNoSlot) return false;
+    auto v = value_.AsVector()[slot];
+    return v.GetType() != flexbuffers::FBT_UINT || v.AsUInt64() >= kTextBase;
 }
 
 DataNode DataNode::operator[](std::string_view key) const {

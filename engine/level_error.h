@@ -34,8 +34,9 @@ struct DataDoc {
     // Finds the root's parts once `bytes` is verified; false when the root
     // is not [tree, table, names] (then the file is refused as damaged).
     bool open_tree();
-    // The table of mappings (little-endian 32-bit words) and the key names
-    // (each ending in a NUL, the last byte a NUL), inside `bytes`.
+    // The table of texts and mappings (little-endian 32-bit words) and the
+    // texts and key names (each ending in a NUL, the last byte a NUL), inside
+    // `bytes`.
     const std::uint8_t* table = nullptr;
     std::size_t table_words = 0;
     const char* names = nullptr;
@@ -47,23 +48,27 @@ struct DataDoc {
 // that remember their parent's line, so a fault about them still has a place.
 // Mappings look their keys up by binary search and list them in file order.
 //
-// In the tree a null is its line (an unsigned number), a scalar a blob of its
-// line (4 bytes) and text, a list a vector of its items then its line, a
-// mapping a vector of its values in file order then (a signed number) where
-// it starts in the document's table: [line, n, name of each value..., slot of
-// each key in name order...], names being offsets into the document's names.
-// Mappings keep their keys out of the tree because the tree is verified node
-// by node on every load; the table is bounds-checked where it is read. A scalar written as a plain whole number
-// ("12", "-3", "0": the text the number prints as) or a colour ("0x" and six
-// lower-case hex digits) is a signed number holding its value, a bit for the
-// colour spelling and its line (value << 21 | colour << 20 | line), so it
-// reads without parsing and still gives back its text.
+// In the tree a null is its line (an unsigned number below kTextBase), a
+// scalar kTextBase plus where it starts in the document's table: [line,
+// offset, size] of its text among the document's names; a list a vector of
+// its items then its line, a mapping a vector of its values in file order
+// then (a signed number) where it starts in the table: [line, n, name of each
+// value..., slot of each key in name order...], names being offsets into the
+// document's names. Texts and keys are kept out of the tree because the tree
+// is verified node by node on every load; the table is bounds-checked where
+// it is read. A scalar written as a plain whole number ("12", "-3", "0": the
+// text the number prints as) or a colour ("0x" and six lower-case hex
+// digits) is a signed number holding its value, a bit for the colour
+// spelling and its line (value << 21 | colour << 20 | line), so it reads
+// without parsing and still gives back its text.
 class DataNode {
 public:
     // The layout of a scalar stored as a number (above).
     static constexpr int kNumberLineBits = 20;
     static constexpr std::int64_t kNumberColour = std::int64_t{1} << kNumberLineBits;
     static constexpr int kNumberValueShift = kNumberLineBits + 1;
+    // Unsigned numbers from here on are texts (below: nulls, by their line).
+    static constexpr std::uint64_t kTextBase = std::uint64_t{1} << kNumberLineBits;
 
     DataNode() = default;
     // The root node of a checked document.
@@ -193,7 +198,7 @@ private:
     enum class Number : std::uint8_t { no, whole, colour };
     Number number_form_ = Number::no;  // a scalar stored as a number
     std::int64_t number_ = 0;          // its value
-    // A scalar stored as text: the text (after the line) in the tree.
+    // A scalar stored as text: its text among the document's names.
     const char* text_ = nullptr;
     std::uint32_t text_size_ = 0;
     int fallback_line_ = 0;

@@ -104,42 +104,48 @@ TEST(CompiledLevel, ForgedProofFaultIsLoggedWhenItsRoomIsShown) {
     platform::set_log_sink(old);
 }
 
-// Mappings keep their keys in a table beside the verified tree; a tree that
-// verifies but whose table entries point anywhere is refused or read as a
-// fault of the field, never read outside the file.
-TEST(CompiledLevel, ForgedMappingTablesAreNotReadOutsideTheFile) {
+// Texts and mappings' keys sit in a table beside the verified tree; a tree
+// that verifies but whose table entries point anywhere is refused or read as
+// a fault of the field, never read outside the file.
+TEST(CompiledLevel, ForgedTablesAreNotReadOutsideTheFile) {
     struct Case {
         const char* what;
-        std::int64_t index;
-        std::vector<std::uint32_t> table;
-        std::string names;
-        bool refused;     // at read
-        bool is_mapping;  // the root reads as a mapping
+        std::uint64_t text = 0;               // the value's place in the table
+        std::vector<std::uint32_t> text_at{5, 2, 1};  // words 0..2: line, offset, size
+        std::int64_t map = 3;                 // the mapping's place in the table
+        std::vector<std::uint32_t> map_at{3, 1, 0, 0};  // words 3..: line, n, names, key order
+        std::string names = std::string("a\0x\0", 4);
+        bool cut = false;  // the table ends inside a word
+        bool refused = false;
+        bool is_mapping = true;
+        std::string read = "a=x";
     };
-    const std::string names("a\0", 2);
     const std::vector<Case> cases = {
-        {"sound", 0, {3, 1, 0, 0}, names, false, true},
-        {"index past the table", 1000, {3, 1, 0, 0}, names, false, false},
-        {"negative index", -1, {3, 1, 0, 0}, names, false, false},
-        {"size unlike the values", 0, {3, 2, 0, 0}, names, false, false},
-        {"size past the table", 0, {3, 0x40000000, 0, 0}, names, false, false},
-        {"name past the names", 0, {3, 1, 99, 0}, names, false, true},
-        {"slot past the values", 0, {3, 1, 0, 7}, names, false, true},
-        {"names without an end", 0, {3, 1, 0, 0}, "a", true, false},
-        {"table cut inside a word", 0, {3, 1, 0, 0}, names, true, false},
+        {.what = "sound"},
+        {.what = "mapping past the table", .map = 1000, .is_mapping = false},
+        {.what = "negative mapping place", .map = -1, .is_mapping = false},
+        {.what = "size unlike the values", .map_at = {3, 2, 0, 0}, .is_mapping = false},
+        {.what = "size past the table", .map_at = {3, 0x40000000, 0, 0}, .is_mapping = false},
+        {.what = "name past the names", .map_at = {3, 1, 99, 0}, .read = "=x"},
+        {.what = "slot past the values", .map_at = {3, 1, 0, 7}},
+        {.what = "text past the table", .text = 1000, .read = "a=?"},
+        {.what = "text past the names", .text_at = {5, 3, 2}, .read = "a=?"},
+        {.what = "text running over the names", .text_at = {5, 2, 0xFFFFFFFF}, .read = "a=?"},
+        {.what = "names without an end", .names = "a", .refused = true},
+        {.what = "table cut inside a word", .cut = true, .refused = true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string table;
-        for (std::uint32_t w : c.table)
-            for (int i = 0; i < 4; ++i) table.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
-        if (std::string_view(c.what) == "table cut inside a word") table.pop_back();
+        for (const auto* words : {&c.text_at, &c.map_at})
+            for (std::uint32_t w : *words)
+                for (int i = 0; i < 4; ++i) table.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
+        if (c.cut) table.pop_back();
         flexbuffers::Builder b;
         b.Vector([&] {
             b.Vector([&] {
-                const char text[] = "\x05\0\0\0x";
-                b.Blob(text, sizeof text - 1);
-                b.Int(c.index);
+                b.UInt(engine::DataNode::kTextBase + c.text);
+                b.Int(c.map);
             });
             b.Blob(table.data(), table.size());
             b.Blob(c.names.data(), c.names.size());
@@ -163,13 +169,15 @@ TEST(CompiledLevel, ForgedMappingTablesAreNotReadOutsideTheFile) {
         }
         // Whatever the table says, reads stay on the one value there is.
         std::string read;
-        root.each([&](std::string_view k, const engine::DataNode& v) { read += std::string(k) + "=" + v.as_string(); });
-        const bool sound = std::string_view(c.what) == "sound" || std::string_view(c.what) == "slot past the values";
-        EXPECT_EQ(read, sound ? "a=x" : "=x");
-        EXPECT_EQ(root.has("a"), std::string_view(c.what) == "sound");
+        root.each([&](std::string_view k, const engine::DataNode& v) {
+            read += std::string(k) + "=" + (v.is_scalar() ? v.as_string() : "?");
+        });
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(root.has("a"), std::string_view(c.what) == "sound" || c.read == "a=?");
         EXPECT_EQ(root.line(), 3);
         try {
             root.need("zz");
+            ADD_FAILURE() << "no fault";
         } catch (const engine::LevelError& e) {
             EXPECT_NE(std::string(e.what()).find("t.yaml:3: zz: missing field"), std::string::npos) << e.what();
         }
