@@ -164,7 +164,9 @@ bool Main::hint_for_room(const std::string& room) {
         return hint_check_.found;
     }
     mycheckpanel = 0;
-    bool found = hintcheckfun();
+    // The watch found the panel and read the room on this tree: hintcheckfun()
+    // without looking them up again.
+    bool found = panel && show_hint_of(*panel, room);
     hint_check_ = {};
     auto now_ss = panel ? panel->child("ss") : nullptr;
     if (auto c = now_ss ? now_ss->as_clip() : nullptr) {

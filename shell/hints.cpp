@@ -16,21 +16,26 @@ std::string main_label(const platform::DisplayPtr& child) {
 bool Main::hintcheckfun() {
     auto panel = find_clip("hintboxpanel");
     if (!panel) return false;
-    panel->goto_and_stop(std::clamp(lev_, 1, kLevels));
-    auto ss_obj = panel->child("ss");
+    return show_hint_of(*panel, main_label(level_main()));
+}
+
+// hintcheckfun() on a panel and room already at hand.
+bool Main::show_hint_of(platform::Clip& panel, const std::string& room) {
+    panel.goto_and_stop(std::clamp(lev_, 1, kLevels));
+    auto ss_obj = panel.child("ss");
     auto ss = ss_obj ? ss_obj->as_clip() : nullptr;
     if (!ss) return false;
-    std::string room = main_label(level_main());
     if (room.empty()) return false;
     // Runs every frame: the room's picture is found by its label, not by
     // stepping through every picture. A room without one leaves the panel on
     // its last picture.
-    if (!ss->frame_of(room)) {
+    auto frame = ss->frame_of(room);
+    if (!frame) {
         ss->goto_and_stop(ss->total_frames());
         return false;
     }
     mycheckpanel = 1;
-    ss->goto_and_stop(room);
+    ss->goto_and_stop(*frame);
     return true;
 }
 

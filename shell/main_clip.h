@@ -157,6 +157,7 @@ private:
 
     // --- hints and walkthroughs ---
     bool hintcheckfun();
+    bool show_hint_of(platform::Clip& panel, const std::string& room);
     void hint_btfun();
     void hintbtnok_btfun1();
     void hintfuncomman();
