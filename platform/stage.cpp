@@ -46,11 +46,10 @@ bool inside_own(const DisplayObject& o, Point p) {
 }
 
 // Whether a leaf draws at p, given in its parent's units. Most leaves are
-// passed over before the point is carried into them: one that draws nothing,
-// or a piece of a row that misses across.
+// passed over once the point is carried across: a piece of a row that misses,
+// or one that draws nothing (an empty own_rect has no x, or no y, inside it).
 inline bool leaf_draws_at(const DisplayObject& c, Point p) {
     const Rect& r = c.own_rect;
-    if (r.empty()) return false;
     double qx = into(p.x, c.x, c.scale_x);
     if (!(qx >= r.x && qx < r.right())) return false;
     double qy = into(p.y, c.y, c.scale_y);
@@ -71,14 +70,16 @@ bool hit_any(const DisplayObject& o, Point p, const DisplayObject* skip) {
 }
 
 // The topmost target inside o, as a plain pointer: the caller shares only the
-// one it returns.
+// one it returns. Mostly nothing is dragged, and then no object is compared
+// with the one to skip (Skips false, skip null).
+template <bool Skips>
 const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
     if (o.mask && !o.mask->contains(p)) return nullptr;
     if (!o.mouse_children) return o.mouse_enabled && hit_any(o, p, skip) ? &o : nullptr;
     const auto& kids = o.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const DisplayObject& c = **it;
-        if (!c.visible || &c == skip) continue;
+        if (!c.visible || (Skips && &c == skip)) continue;
         if (c.children().empty()) {
             // Most objects are leaves: a leaf is its own target or none.
             if (c.mouse_enabled && leaf_draws_at(c, p)) return &c;
@@ -87,10 +88,14 @@ const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject
         // A container that stands in for its children but takes no input
         // itself can hold no target.
         if (!c.mouse_children && !c.mouse_enabled) continue;
-        if (const DisplayObject* r = hit_in(c, to_child(c, p), skip)) return r;
+        if (const DisplayObject* r = hit_in<Skips>(c, to_child(c, p), skip)) return r;
     }
     // Containers mostly draw nothing themselves.
     return o.mouse_enabled && o.own_rect.contains(p) && inside_own(o, p) ? &o : nullptr;
+}
+
+const DisplayObject* hit_in(const DisplayObject& o, Point p, const DisplayObject* skip) {
+    return skip ? hit_in<true>(o, p, skip) : hit_in<false>(o, p, nullptr);
 }
 
 // The clips a frame tick may move, in display order, parents first. A

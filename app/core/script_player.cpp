@@ -56,11 +56,10 @@ platform::Rect mask_on_stage(const platform::DisplayObject& o) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
-}  // namespace
-
-std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage& stage) {
+// why_not_seen, handing out the stage bounds it measured (when it got that far).
+std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage& stage, platform::Rect& b) {
     if (!o.shown() || !const_cast<platform::DisplayObject&>(o).stage()) return "not shown";
-    platform::Rect b = o.stage_bounds();
+    b = o.stage_bounds();
     if (!meets_stage(b, stage)) return "off the stage";
     // An object's own mask is already in its bounds; its ancestors' are not.
     for (const platform::DisplayObject* a = o.parent(); a; a = a->parent()) {
@@ -70,6 +69,13 @@ std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage
         if (!seen) return "masked";
     }
     return "";
+}
+
+}  // namespace
+
+std::string why_not_seen(const platform::DisplayObject& o, const platform::Stage& stage) {
+    platform::Rect b;
+    return why_not_seen(o, stage, b);
 }
 
 std::string ScriptFailure::describe() const {
@@ -216,11 +222,13 @@ DisplayPtr ScriptPlayer::resolve(const std::string& path) const {
 
 void ScriptPlayer::wait_ms(std::int64_t ms) { world_.scheduler->advance(ms); }
 
-std::string ScriptPlayer::wait_tappable(const std::string& path, DisplayPtr& out) {
+std::string ScriptPlayer::wait_tappable(const std::string& path, DisplayPtr& out, platform::Rect* bounds) {
+    platform::Rect b;
     const auto ready = [&]() -> std::string {
         out = resolve(path);
         if (!out) return "not found";
-        if (auto why = why_not_seen(*out, *world_.stage); !why.empty()) return why;
+        // The bounds are measured once: nothing below changes the display.
+        if (auto why = why_not_seen(*out, *world_.stage, bounds ? *bounds : b); !why.empty()) return why;
         if (!out->takes_input()) return "takes no input";
         if (!world_.input_on()) return "input is switched off";
         return "";
@@ -264,7 +272,7 @@ void ScriptPlayer::register_builtins() {
         p.wait_ms(static_cast<std::int64_t>(ms));
         return "";
     });
-    add_command("tap", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
+    add_command("tap", [](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
         std::vector<std::string> args = a;
         // `now` taps at once, whatever the input state: a tap that a busy
         // screen should ignore.
@@ -274,25 +282,27 @@ void ScriptPlayer::register_builtins() {
         if (args.empty() || args.size() > 2 || (args.size() == 2 && (!parse_number(args[1], n) || n < 1)))
             return "usage: tap PATH [N] [now]";
         DisplayPtr o;
+        platform::Rect bounds;
         if (now) {
             o = p.resolve(args[0]);
             if (!o) return args[0] + " not found";
-            if (auto why = why_not_seen(*o, *p.world().stage); !why.empty()) return args[0] + " is " + why;
+            if (auto why = why_not_seen(*o, *p.world().stage, bounds); !why.empty()) return args[0] + " is " + why;
         } else {
-            if (auto err = p.wait_tappable(args[0], o); !err.empty()) return err;
+            if (auto err = p.wait_tappable(args[0], o, &bounds); !err.empty()) return err;
         }
-        // Nothing runs between here and the tap: the centre is measured once.
-        Point c = centre_of(o);
+        // Nothing has run since the bounds were measured: the centre is theirs.
+        Point c = bounds.centre();
         auto hit = p.tap_at(c, static_cast<int>(n), now ? nullptr : o.get());
         if (!now && (!hit || !o->contains(hit.get())))
             return args[0] + " is covered at its centre by " + (hit ? "'" + hit->name + "'" : std::string("nothing"));
         return "";
     });
-    add_command("down", [centre_of](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
+    add_command("down", [](ScriptPlayer& p, const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "usage: down PATH";
         DisplayPtr o;
-        if (auto err = p.wait_tappable(a[0], o); !err.empty()) return err;
-        Point c = centre_of(o);
+        platform::Rect bounds;
+        if (auto err = p.wait_tappable(a[0], o, &bounds); !err.empty()) return err;
+        Point c = bounds.centre();
         p.world().stage->pointer_move(c);
         p.world().stage->pointer_down(c);
         p.world().scheduler->advance_frame();

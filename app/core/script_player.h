@@ -69,8 +69,9 @@ public:
     PlayWorld& world() { return world_; }
     // PATH lookup: level main clip first (its current frame), then the app root.
     platform::DisplayPtr resolve(const std::string& path) const;
-    // Waits up to 10 s of game time until PATH is found, shown and takes input.
-    std::string wait_tappable(const std::string& path, platform::DisplayPtr& out);
+    // Waits up to 10 s of game time until PATH is found, shown and takes input;
+    // `bounds`, when given, gets its stage bounds as measured then.
+    std::string wait_tappable(const std::string& path, platform::DisplayPtr& out, platform::Rect* bounds = nullptr);
     // Steps frames until `ready` returns ""; after 10 s of game time returns
     // `what` with the last reason.
     std::string wait_until(const std::function<std::string()>& ready, const std::string& what);
