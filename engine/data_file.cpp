@@ -50,7 +50,8 @@ std::uint32_t get_u32(const unsigned char* p) {
 // Builds the node tree straight from the parser's events, in the shapes
 // DataNode reads (engine/level_error.h): a null is its line, a scalar its
 // place in the table, which holds its line and where its text is (a plain
-// whole number: a number), a list its items then its line, a mapping its
+// whole number: a number), a list its items then its line (typed when all are
+// numbers), a mapping its
 // values in file order then its place in the table, which holds its line and
 // keys. The root holds the tree, that table and the texts and key names.
 class TreeBuilder : public YAML::EventHandler {
@@ -84,7 +85,7 @@ public:
         if (long long v = 0; line < (1u << DataNode::kNumberLineBits)) {
             if (bool colour = false; stored_number(value, v, colour)) {
                 b_.Int(v * (std::int64_t{1} << DataNode::kNumberValueShift) + (colour ? DataNode::kNumberColour : 0) + line);
-                value_done();
+                value_done(true);
                 return;
             }
         }
@@ -125,6 +126,7 @@ private:
         std::size_t start = 0;
         std::uint32_t line = 0;
         bool expecting_key = false;
+        bool numbers = true;  // a list holding stored numbers only so far
         std::vector<std::string> keys;
         std::vector<int> key_lines;
     };
@@ -137,9 +139,11 @@ private:
 
     bool expecting_key() const { return !stack_.empty() && stack_.back().map && stack_.back().expecting_key; }
 
-    void value_done() {
+    void value_done(bool number = false) {
         started_ = true;
-        if (!stack_.empty() && stack_.back().map) stack_.back().expecting_key = true;
+        if (stack_.empty()) return;
+        if (stack_.back().map) stack_.back().expecting_key = true;
+        else if (!number) stack_.back().numbers = false;
     }
 
     void open(const YAML::Mark& mark, bool map) {
@@ -187,10 +191,15 @@ private:
             for (const auto& key : f.keys) put_word(name_at(key));
             for (std::uint32_t slot : sorted) put_word(slot);
             b_.Int(index);
+            b_.EndVector(f.start, false, false);
+        } else if (f.numbers) {
+            // Typed, so a load checks its bounds once rather than each item.
+            b_.Int(f.line);
+            b_.EndVector(f.start, true, false);
         } else {
             b_.UInt(f.line);
+            b_.EndVector(f.start, false, false);
         }
-        b_.EndVector(f.start, false, false);
         value_done();
     }
 

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-constexpr std::uint8_t kDataFormatVersion = 5;
+constexpr std::uint8_t kDataFormatVersion = 6;
 // Far larger than any real data file (the largest level is under 100 KB);
 // anything bigger is refused before it is parsed.
 constexpr std::size_t kMaxDataFileBytes = 512 * 1024;

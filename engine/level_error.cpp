@@ -145,10 +145,15 @@ struct VectorPlace : flexbuffers::Vector {
     explicit VectorPlace(const flexbuffers::Vector& v) : flexbuffers::Vector(v) {}
     const std::uint8_t* place() const { return data_; }
 };
+struct TypedVectorPlace : flexbuffers::TypedVector {
+    explicit TypedVectorPlace(const flexbuffers::TypedVector& v) : flexbuffers::TypedVector(v) {}
+    const std::uint8_t* place() const { return data_; }
+};
 
 }  // namespace
 
 const std::uint8_t* DataNode::place_of(const flexbuffers::Vector& v) { return VectorPlace(v).place(); }
+const std::uint8_t* DataNode::place_of(const flexbuffers::TypedVector& v) { return TypedVectorPlace(v).place(); }
 
 namespace {
 
@@ -248,6 +253,12 @@ void DataNode::read(flexbuffers::Reference node) {
             if (number_form_ == Number::colour) number_ &= 0xFFFFFF;
             break;
         }
+        case flexbuffers::FBT_VECTOR_INT: {
+            kind_ = Kind::list;
+            auto v = node.AsTypedVector();
+            line_ = v.size() ? stored_line(v[v.size() - 1]) : 0;
+            break;
+        }
         case flexbuffers::FBT_VECTOR: {
             auto v = node.AsVector();
             const std::size_t n = v.size();
@@ -306,6 +317,12 @@ namespace {
 // Finds the dotted path from `node` down to slot `slot` of the container at `target`.
 bool path_to(const DataDoc& doc, flexbuffers::Reference node, const std::uint8_t* target, std::size_t slot,
              std::string& path, int depth) {
+    if (node.GetType() == flexbuffers::FBT_VECTOR_INT) {
+        // A list of numbers: it holds no containers, only its own items.
+        if (TypedVectorPlace(node.AsTypedVector()).place() != target) return false;
+        path += "[" + std::to_string(slot) + "]";
+        return true;
+    }
     if (depth > 200 || node.GetType() != flexbuffers::FBT_VECTOR) return false;
     std::size_t keep = path.size();
     auto items = node.AsVector();
@@ -432,6 +449,10 @@ DataNode DataNode::entry(std::size_t slot) const {
 
 DataNode DataNode::at(std::size_t index) const {
     if (!is_list() || index >= size()) return absent("[" + std::to_string(index) + "]");
+    if (value_.IsTypedVector()) {
+        auto v = value_.AsTypedVector();
+        return DataNode(*this, v[index], place_of(v), index);
+    }
     auto v = value_.AsVector();
     return DataNode(*this, v[index], place_of(v), index);
 }
@@ -439,7 +460,7 @@ DataNode DataNode::at(std::size_t index) const {
 std::size_t DataNode::size() const {
     if (is_map()) return map_size_;
     if (is_list()) {
-        auto n = value_.AsVector().size();
+        auto n = value_.IsTypedVector() ? value_.AsTypedVector().size() : value_.AsVector().size();
         return n ? n - 1 : 0;
     }
     return 0;

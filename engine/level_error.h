@@ -51,7 +51,8 @@ struct DataDoc {
 // In the tree a null is its line (an unsigned number below kTextBase), a
 // scalar kTextBase plus where it starts in the document's table: [line,
 // offset, size] of its text among the document's names; a list a vector of
-// its items then its line, a mapping a vector of its values in file order
+// its items then its line (a list of numbers only: a typed vector of signed
+// numbers, its line last), a mapping a vector of its values in file order
 // then (a signed number) where it starts in the table: [line, n, name of each
 // value..., slot of each key in name order...], names being offsets into the
 // document's names. Texts and keys are kept out of the tree because the tree
@@ -123,9 +124,15 @@ public:
     void each_item(F&& f) const {
         if (!present()) return;
         if (!is_list()) fail("expected a list, found " + describe_value());
+        const std::size_t n = size();
+        if (value_.IsTypedVector()) {
+            auto v = value_.AsTypedVector();
+            const std::uint8_t* place = place_of(v);
+            for (std::size_t i = 0; i < n; ++i) f(DataNode(*this, v[i], place, i));
+            return;
+        }
         auto v = value_.AsVector();
         const std::uint8_t* place = place_of(v);
-        const std::size_t n = size();
         for (std::size_t i = 0; i < n; ++i) f(DataNode(*this, v[i], place, i));
     }
 
@@ -168,6 +175,7 @@ private:
     std::string_view scalar(char (&buf)[24]) const;
     std::string describe_value() const;
     static const std::uint8_t* place_of(const flexbuffers::Vector& v);
+    static const std::uint8_t* place_of(const flexbuffers::TypedVector& v);
     // Word i of a mapping's part of the table (after its line and size).
     std::uint32_t map_word(std::size_t i) const {
         const std::uint8_t* p = map_ + 4 * i;

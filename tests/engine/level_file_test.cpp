@@ -254,6 +254,53 @@ TEST(LevelFile, NumbersReadInEveryForm) {
     far_root["v"].each_item([](const engine::DataNode& item) { EXPECT_EQ(item.line(), 70001); });
 }
 
+// Lists of numbers are stored apart from other lists; both read alike, and
+// a fault on an item names its place.
+TEST(LevelFile, ListsReadAlikeWhateverTheyHold) {
+    struct Case {
+        const char* yaml;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"[1, -2, 0x00ff00]", {"1", "-2", "0x00ff00"}},
+        {"[1, two, 3]", {"1", "two", "3"}},
+        {"[1, 007]", {"1", "007"}},
+        {"[]", {}},
+        {"[5]", {"5"}},
+        {"\n    - 4\n    - 5", {"4", "5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        auto root = engine::read_data(std::string("a: 1\nb:\n  v: ") + c.yaml + "\n", "l.yaml");
+        auto v = root["b"]["v"];
+        ASSERT_TRUE(v.is_list());
+        EXPECT_EQ(v.line(), std::string_view(c.yaml).front() == '\n' ? 4 : 3);
+        EXPECT_EQ(v.size(), c.items.size());
+        EXPECT_EQ(v.as_strings(), c.items);
+        std::vector<std::string> by_index;
+        for (std::size_t i = 0; i < v.size(); ++i) by_index.push_back(v.at(i).as_string());
+        EXPECT_EQ(by_index, c.items);
+        EXPECT_FALSE(v.at(c.items.size()).present());
+        try {
+            v.at(c.items.size()).as_int();
+            ADD_FAILURE() << "read past the end";
+        } catch (const engine::LevelError& e) {
+            EXPECT_NE(std::string(e.what()).find("b.v[" + std::to_string(c.items.size()) + "]: missing whole number"),
+                      std::string::npos)
+                << e.what();
+        }
+        if (c.items.size() < 2) continue;
+        try {
+            v.at(1).as_bool();
+            ADD_FAILURE() << "read as true or false";
+        } catch (const engine::LevelError& e) {
+            EXPECT_NE(std::string(e.what()).find(": b.v[1]: expected true or false, found '" + c.items[1] + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(LevelFile, RoomLabelsAreP1ToP36) {
     const std::pair<const char*, int> cases[] = {{"p1", 17},  {"p9", 25}, {"p10", 26}, {"p36", 52}, {"p37", 0},
                                                  {"p0", 0},   {"p01", 0}, {"p100", 0}, {"p", 0},    {"P1", 0},
