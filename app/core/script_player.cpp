@@ -106,13 +106,11 @@ ScriptPlayer::ScriptPlayer(PlayWorld world) : world_(std::move(world)) {
 }
 
 void ScriptPlayer::add_command(const std::string& verb, Command fn) {
-    commands_[verb] = std::move(fn);
-    passive_.erase(verb);
+    commands_[verb] = {std::move(fn), false};
 }
 
 void ScriptPlayer::add_passive_command(const std::string& verb, Command fn) {
-    commands_[verb] = std::move(fn);
-    passive_[verb] = true;
+    commands_[verb] = {std::move(fn), true};
 }
 void ScriptPlayer::add_expectation(const std::string& what, Command fn) { expectations_[what] = std::move(fn); }
 
@@ -185,9 +183,9 @@ std::string ScriptPlayer::run_tokens(std::vector<std::string>&& words) {
     auto it = commands_.find(verb);
     if (it == commands_.end()) return "unknown command '" + verb + "'";
     words.erase(words.begin());
-    if (passive_.count(verb)) return it->second(*this, words);
+    if (it->second.passive) return it->second.fn(*this, words);
     std::size_t before = world_.sound ? world_.sound->log().size() : 0;
-    std::string err = it->second(*this, words);
+    std::string err = it->second.fn(*this, words);
     sound_mark_ = before;
     sound_mark_end_ = world_.sound ? world_.sound->log().size() : 0;
     return err;

@@ -93,9 +93,12 @@ private:
     void register_builtins();
 
     PlayWorld world_;
-    std::map<std::string, Command> commands_;
+    struct Verb {
+        Command fn;
+        bool passive = false;  // lets no time pass (see add_passive_command)
+    };
+    std::map<std::string, Verb> commands_;
     std::map<std::string, Command> expectations_;
-    std::map<std::string, bool> passive_;
     std::size_t sound_mark_ = 0;       // log index at the start of the previous non-expect command
     std::size_t sound_mark_end_ = 0;   // and at its end
     std::string file_;
