@@ -177,12 +177,12 @@ platform::Clip* Main::find_clip(const std::string& path) const {
 
 void Main::press(const DisplayPtr& obj, const std::string& key, std::function<void()> fn) {
     if (!obj) return;
-    obj->add_listener(EventType::press, key, guard([fn](platform::Event&) { fn(); }));
+    obj->add_listener(EventType::press, key, guard([fn = std::move(fn)](platform::Event&) { fn(); }));
 }
 
 void Main::click(const DisplayPtr& obj, const std::string& key, std::function<void()> fn) {
     if (!obj) return;
-    obj->add_listener(EventType::click, key, guard([fn](platform::Event&) { fn(); }));
+    obj->add_listener(EventType::click, key, guard([fn = std::move(fn)](platform::Event&) { fn(); }));
 }
 
 void Main::unhook(const DisplayPtr& obj, const std::string& key) {

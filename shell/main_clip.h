@@ -76,7 +76,7 @@ private:
         // the weak pointer's liveness (one thread) instead of a shared copy.
         std::weak_ptr<bool> alive = alive_;
         const bool* on = alive_.get();
-        return [alive, on, f](auto&&... args) {
+        return [alive = std::move(alive), on, f = std::move(f)](auto&&... args) {
             if (!alive.expired() && *on) f(std::forward<decltype(args)>(args)...);
         };
     }
