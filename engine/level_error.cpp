@@ -546,6 +546,19 @@ bool DataNode::as_bool() const {
     return b;
 }
 
+bool DataNode::stored_numbers(double* out, std::size_t n) const {
+    if (!is_list() || value_.GetType() != flexbuffers::FBT_VECTOR_INT || size() != n) return false;
+    auto v = value_.AsTypedVector();
+    for (std::size_t i = 0; i < n; ++i) {
+        // As read() takes a stored number apart.
+        const std::int64_t raw = v[i].AsInt64();
+        std::int64_t value = raw >> kNumberValueShift;
+        if (raw & kNumberColour) value &= 0xFFFFFF;
+        out[i] = static_cast<double>(value);
+    }
+    return true;
+}
+
 std::vector<int> DataNode::as_ints() const {
     std::vector<int> out;
     if (present() && is_list()) out.reserve(size());

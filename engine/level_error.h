@@ -142,6 +142,10 @@ public:
     double as_number() const;
     bool as_bool() const;
     std::vector<int> as_ints() const;              // a list of whole numbers
+    // A list of exactly `n` numbers stored as numbers, read into `out` as
+    // each item's as_number would, without a node per item; false (nothing
+    // read) for anything else, which callers read item by item.
+    bool stored_numbers(double* out, std::size_t n) const;
     std::vector<std::string> as_strings() const;   // a list of texts (or one text)
 
     // Typed reads of a field: required ones fail when missing.

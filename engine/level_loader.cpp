@@ -65,13 +65,15 @@ Look read_look(const DataNode& n, Look base) {
 }
 
 platform::Rect read_rect(const DataNode& n) {
-    if (!n.is_list() || n.size() != 4) {
-        n.list();  // refuses what is not a list at all
-        n.fail("expected [x, y, w, h]");
-    }
     double v[4];
-    std::size_t i = 0;
-    n.each_item([&](const DataNode& item) { v[i++] = item.as_number(); });
+    if (!n.stored_numbers(v, 4)) {
+        if (!n.is_list() || n.size() != 4) {
+            n.list();  // refuses what is not a list at all
+            n.fail("expected [x, y, w, h]");
+        }
+        std::size_t i = 0;
+        n.each_item([&](const DataNode& item) { v[i++] = item.as_number(); });
+    }
     platform::Rect r{v[0], v[1], v[2], v[3]};
     if (r.w < 0 || r.h < 0) n.fail("width and height must not be negative");
     return r;

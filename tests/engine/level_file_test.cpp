@@ -260,14 +260,15 @@ TEST(LevelFile, ListsReadAlikeWhateverTheyHold) {
     struct Case {
         const char* yaml;
         std::vector<std::string> items;
+        bool numbers;  // all stored as numbers
     };
     const Case cases[] = {
-        {"[1, -2, 0x00ff00]", {"1", "-2", "0x00ff00"}},
-        {"[1, two, 3]", {"1", "two", "3"}},
-        {"[1, 007]", {"1", "007"}},
-        {"[]", {}},
-        {"[5]", {"5"}},
-        {"\n    - 4\n    - 5", {"4", "5"}},
+        {"[1, -2, 0x00ff00]", {"1", "-2", "0x00ff00"}, true},
+        {"[1, two, 3]", {"1", "two", "3"}, false},
+        {"[1, 007]", {"1", "007"}, false},
+        {"[]", {}, true},
+        {"[5]", {"5"}, true},
+        {"\n    - 4\n    - 5", {"4", "5"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -281,6 +282,12 @@ TEST(LevelFile, ListsReadAlikeWhateverTheyHold) {
         for (std::size_t i = 0; i < v.size(); ++i) by_index.push_back(v.at(i).as_string());
         EXPECT_EQ(by_index, c.items);
         EXPECT_FALSE(v.at(c.items.size()).present());
+        // Read whole, a list of stored numbers gives what its items give.
+        double whole[4] = {};
+        const bool numbers = v.stored_numbers(whole, c.items.size());
+        EXPECT_FALSE(v.stored_numbers(whole, c.items.size() + 1));
+        for (std::size_t i = 0; numbers && i < c.items.size(); ++i) EXPECT_EQ(whole[i], v.at(i).as_number());
+        EXPECT_EQ(numbers, c.numbers);
         try {
             v.at(c.items.size()).as_int();
             ADD_FAILURE() << "read past the end";
