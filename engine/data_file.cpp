@@ -42,11 +42,6 @@ void put_u32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::uint32_t get_u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Builds the node tree straight from the parser's events, in the shapes
 // DataNode reads (engine/level_error.h): a null is its line, a scalar its
 // place in the table, which holds its line and where its text is (a plain
@@ -222,8 +217,8 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     if (p[kMagicSize] != kDataFormatVersion)
         refuse(file, "compiled data file has format version " + std::to_string(p[kMagicSize]) + "; this game reads version " +
                          std::to_string(kDataFormatVersion) + " (rebuild the data)");
-    std::uint32_t size = get_u32(p + kMagicSize + 1);
-    std::uint32_t sum = get_u32(p + kMagicSize + 5);
+    std::uint32_t size = read_word(p + kMagicSize + 1);
+    std::uint32_t sum = read_word(p + kMagicSize + 5);
     std::size_t name_size = static_cast<std::size_t>(p[kMagicSize + 9]) | static_cast<std::size_t>(p[kMagicSize + 10]) << 8;
     if (bytes.size() - kHeaderSize < name_size || bytes.size() - kHeaderSize - name_size < size)
         refuse(file, "compiled data file is truncated");

@@ -164,12 +164,7 @@ int stored_line(flexbuffers::Reference r) {
     return 0;
 }
 
-std::uint32_t word_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint32_t table_word(const DataDoc& doc, std::size_t i) { return word_at(doc.table + 4 * i); }
+std::uint32_t table_word(const DataDoc& doc, std::size_t i) { return read_word(doc.table + 4 * i); }
 
 // A mapping's entry in the table: its line, size and words (names, then key
 // order). False when the vector is not a mapping or its entry does not fit
@@ -329,7 +324,7 @@ bool path_to(const DataDoc& doc, flexbuffers::Reference node, const std::uint8_t
     auto items = node.AsVector();
     if (MapEntry m; map_entry(doc, items, m)) {
         auto key = [&](std::size_t i) {
-            const std::uint32_t at = word_at(m.words + 4 * i);
+            const std::uint32_t at = read_word(m.words + 4 * i);
             return at < doc.names_size ? std::string(doc.names + at) : std::string();
         };
         if (VectorPlace(items).place() == target) {

@@ -44,6 +44,13 @@ struct DataDoc {
     flexbuffers::Reference tree;
 };
 
+// The little-endian 32-bit word at p (the compiled form's header and table),
+// read byte by byte: the table need not be aligned.
+inline std::uint32_t read_word(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 // A node of the level file with its place. Missing fields read as absent nodes
 // that remember their parent's line, so a fault about them still has a place.
 // Mappings look their keys up by binary search and list them in file order.
@@ -181,11 +188,7 @@ private:
     static const std::uint8_t* place_of(const flexbuffers::Vector& v);
     static const std::uint8_t* place_of(const flexbuffers::TypedVector& v);
     // Word i of a mapping's part of the table (after its line and size).
-    std::uint32_t map_word(std::size_t i) const {
-        const std::uint8_t* p = map_ + 4 * i;
-        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
+    std::uint32_t map_word(std::size_t i) const { return read_word(map_ + 4 * i); }
     // The key of a mapping's value at `slot` (a name outside the names: "").
     std::string_view key_at(std::size_t slot) const {
         const std::uint32_t at = map_word(slot);

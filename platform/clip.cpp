@@ -74,11 +74,7 @@ void Clip::set_total_frames(int n) {
 }
 
 void Clip::grow_to(int frames) {
-    if (frames <= total_frames_) return;
-    const bool ticked = total_frames_ > 1;
-    total_frames_ = frames;
-    note_tree_changed();
-    if (!ticked) carry_ticking(this, 1, true);
+    if (frames > total_frames_) set_total_frames(frames);
 }
 
 void Clip::set_label(int frame, const std::string& label) {
