@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "engine/data_file.h"
@@ -38,6 +39,27 @@ std::uint32_t read_colour(const DataNode& n) {
     return static_cast<std::uint32_t>(v);
 }
 
+// A named backdrop: {wall, floor, skirting, floor_y, light}.
+Look read_backdrop(const DataNode& n) {
+    n.only_keys({"wall", "floor", "skirting", "floor_y", "light"});
+    Look l;
+    l.shape = platform::Shape::backdrop;
+    l.fill = read_colour(n.need("wall"));
+    if (n.has("floor_y")) {
+        l.floor_y = n["floor_y"].as_number();
+        if (l.floor_y < 0 || l.floor_y > 360) n["floor_y"].fail("the floor line lies within the view (0..360)");
+        l.floor = read_colour(n.need("floor"));
+        l.skirting = n.has("skirting") ? read_colour(n["skirting"]) : l.floor;
+    } else if (n.has("floor") || n.has("skirting")) {
+        n.fail("a floor needs its line (floor_y)");
+    }
+    if (n.has("light")) {
+        l.light = n["light"].as_number();
+        if (l.light < 0 || l.light > 1) n["light"].fail("light is 0..1");
+    }
+    return l;
+}
+
 // Whether a key is the field `name` (a fixed-size compare, no library call).
 template <std::size_t N>
 bool is(std::string_view k, const char (&name)[N]) {
@@ -59,7 +81,19 @@ Look read_look(const DataNode& n, Look base) {
         else if (is(k, "family")) base.family = v.as_string();
         else if (is(k, "glyph")) base.glyph = v.as_string();
         else if (is(k, "symbol")) base.symbol = v.as_string();
-        else v.fail("unknown field '" + std::string(k) + "'");
+        else if (is(k, "art")) {
+            base.art = v.as_string();
+            std::string why;
+            if (!platform::check_art_name(base.art, &why)) v.fail(why);
+        } else if (is(k, "tint")) {
+            base.tint = read_colour(v);
+            base.tinted = true;
+        } else if (is(k, "stand")) {
+            if (!platform::parse_stand(v.as_string(), base.stand)) v.fail("a picture stands on the floor or the wall");
+        } else if (is(k, "caption_reason")) {
+            base.caption_reason = v.as_string();
+            if (base.caption_reason.empty()) v.fail("say why the caption stays");
+        } else v.fail("unknown field '" + std::string(k) + "'");
     });
     return base;
 }
@@ -120,6 +154,7 @@ struct Loader {
     int clips = 0;
     long long frames_in_level = 0;
     std::size_t names = 0;
+    std::map<std::string, Look, std::less<>> backdrops{};
 
     void count_names(std::size_t more, const DataNode& where) {
         names += more;
@@ -309,7 +344,7 @@ struct Loader {
         r.label = label;
         r.frame = room_frame(label);
         if (!r.frame) n.fail("room labels are p1..p36, not '" + label + "'");
-        n.only_keys({"type", "title", "look", "visited", "back", "arrows", "hotspots", "exit_door", "clips"});
+        n.only_keys({"type", "title", "look", "backdrop", "visited", "back", "arrows", "hotspots", "exit_door", "clips"});
         std::string type = n.str("type");
         if (type == "hub") r.type = RoomType::hub;
         else if (type == "subhub") r.type = RoomType::subhub;
@@ -321,7 +356,14 @@ struct Loader {
         auto bg = std::make_shared<ClipTemplate>();
         bg->name = "room_" + label;
         bg->at = {0, 40, 800, 360};
-        bg->look = read_look(n["look"], rect_look(0x505050));
+        if (n.has("backdrop")) {
+            if (n.has("look")) n["look"].fail("a view has a backdrop or a look, not both");
+            auto it = backdrops.find(n.str("backdrop"));
+            if (it == backdrops.end()) n["backdrop"].fail("no backdrop '" + n.str("backdrop") + "' (see backdrops)");
+            bg->look = it->second;
+        } else {
+            bg->look = read_look(n["look"], rect_look(0x505050));
+        }
         bg->mouse_enabled = false;
         r.clips.push_back(bg);
         if (n.has("title")) {
@@ -510,8 +552,8 @@ struct Loader {
 
     std::shared_ptr<LevelData> read(const DataNode& top) {
         if (!top.is_map()) top.fail("a level file is a mapping (level, name, var, hubs, rooms, drops...)");
-        top.only_keys({"level", "name", "music", "store_link", "screens", "walkthrough", "var", "hubs", "rooms",
-                       "item_views", "box", "drops", "clues"});
+        top.only_keys({"level", "name", "music", "store_link", "screens", "walkthrough", "var", "backdrops", "hubs",
+                       "rooms", "item_views", "box", "drops", "clues"});
         auto L = std::make_shared<LevelData>();
         L->file = top.file();
         L->number = top.integer("level");
@@ -528,6 +570,7 @@ struct Loader {
         }
         L->walkthrough = top.strings_or_empty("walkthrough");
         read_var(top["var"]);
+        for (auto& [name, b] : top["backdrops"].entries()) backdrops[name] = read_backdrop(b);
         L->hubs = top.strings("hubs");
         if (L->hubs.empty()) top["hubs"].fail("a level has at least one hub");
         for (auto& [label, rn] : top.need("rooms").entries()) {

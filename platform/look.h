@@ -12,6 +12,12 @@
 // - `caption`, centred; below the picture when there is a symbol, glyph or icon.
 // A clip's per-frame looks (Clip::frame_looks) are what make dial frames,
 // switches and door runs differ on screen.
+//
+// A look with `art` draws a picture instead of its shape: an icon of one of
+// the art sets the build ships ("fluent/key", "game/anvil") fitted into the
+// box, or a piece composed in code ("kit/wardrobe", see platform/kit_pieces.h).
+// Glyphs and captions are still drawn live over it. Shape::backdrop is a
+// room's wall, floor and skirting under one soft light.
 #include <cstdint>
 #include <string>
 
@@ -27,7 +33,12 @@ enum class Shape {
     arrow_up,
     arrow_down,
     icon,        // an item icon drawn in the style of its family
+    backdrop,    // a room's wall (fill), floor and skirting (below floor_y)
 };
+
+// Where a picture stands, for its shadow: on the floor (a soft ellipse under
+// it, the picture bottom-aligned) or on a wall (a soft shadow down and right).
+enum class Stand : std::uint8_t { none, floor, wall };
 
 // Colours are 0xRRGGBB; alpha comes from the object's alpha.
 struct Look {
@@ -41,8 +52,23 @@ struct Look {
     std::string family;         // item family for Shape::icon: key, piece, icon, gem, ball, coin, paper, ...
     std::string glyph;          // a symbol or digit drawn large (dial faces, clue pictures)
     std::string symbol;         // a named button picture: back, close, pause, ... (kSymbols)
+    std::string art;            // a picture: "fluent/<icon>", "game/<icon>" or "kit/<piece>"
+    std::uint32_t tint = 0;     // with `tinted`: the picture's main hue moved to this colour's
+    bool tinted = false;
+    Stand stand = Stand::none;
+    // Backdrop only: the floor below floor_y (stage units from the box's top;
+    // negative: a wall only), its skirting, and how strong the top light is.
+    std::uint32_t floor = 0x000000;
+    std::uint32_t skirting = 0x000000;
+    double floor_y = -1;
+    double light = 0.3;
+    // Why a room object keeps a caption its picture might already say (a
+    // sign, two of one kind); read by the layout checks.
+    std::string caption_reason;
 
-    bool draws() const { return shape != Shape::none || !caption.empty() || !glyph.empty() || !symbol.empty(); }
+    bool draws() const {
+        return shape != Shape::none || !caption.empty() || !glyph.empty() || !symbol.empty() || !art.empty();
+    }
 };
 
 // Item families the front end draws a picture for; any other name draws a
@@ -67,6 +93,11 @@ bool is_icon_family(const std::string& name);
 
 // Parses the names used in level files ("rect", "ellipse", ...); false if unknown.
 bool parse_shape(const std::string& name, Shape& out);
+bool parse_stand(const std::string& name, Stand& out);
+// Whether a picture name is well formed: a known set ("fluent", "game") and
+// an icon name of lower-case letters, digits and dashes, or a known kit piece.
+// `why` says what is wrong.
+bool check_art_name(const std::string& name, std::string* why);
 const char* shape_name(Shape s);
 
 }  // namespace platform

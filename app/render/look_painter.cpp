@@ -1297,6 +1297,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
 
     switch (look.shape) {
         case Shape::none:
+        case Shape::backdrop:
             break;
         case Shape::rect:
             cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);

@@ -384,6 +384,15 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
     put_text(key, look.symbol);
     put_text(key, look.glyph);
     put_text(key, look.caption);
+    if (!look.art.empty() || look.shape == platform::Shape::backdrop) {
+        put_text(key, look.art);
+        put_raw(key, look.tinted ? look.tint : 0xFF000000u);
+        put_raw(key, static_cast<int>(look.stand));
+        put_raw(key, look.floor);
+        put_raw(key, look.skirting);
+        put_raw(key, rounded(look.floor_y, 100));
+        put_raw(key, rounded(look.light, 1000));
+    }
     auto& pic = pictures_[key];
     if (!pic.surface) {
         pic.marks.clear();
