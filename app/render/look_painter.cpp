@@ -5,11 +5,17 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include <cairo.h>
 
+#include "app/render/picture_book.h"
+#if __has_include("app/render/kit_painter.h")
+#include "app/render/kit_painter.h"
+#define ESCAPE_HAVE_KIT 1
+#endif
 #include "platform/log.h"
 
 namespace app {
@@ -1214,6 +1220,99 @@ void unpremultiply(unsigned char* data, int stride, int w, int h) {
     }
 }
 
+// A straight-alpha ARGB surface as a premultiplied cairo image (a copy).
+cairo_surface_t* premultiplied(SDL_Surface* s) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s->w, s->h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
+    cairo_surface_flush(img);
+    auto* dst = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst + y * stride);
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t p = in[x], a = p >> 24;
+            auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
+            out[x] = a == 255 ? p : (a << 24) | ch(16) | ch(8) | ch(0);
+        }
+    }
+    SDL_UnlockSurface(s);
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
+// A soft ellipse on the floor under a standing picture.
+void floor_shadow(cairo_t* cr, double cx, double bottom, double width, double px) {
+    const double rx = std::max(2.0, width * 0.48), ry = std::max(1.5, std::min(9.0 * px, width * 0.09));
+    cairo_save(cr);
+    cairo_translate(cr, cx, bottom - ry * 0.55);
+    cairo_scale(cr, rx, ry);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.38);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+// Draws a look's picture into its box; false when it has none that can be
+// drawn (the caller then draws the look's plain shape).
+bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px) {
+    const std::string& art = look.art;
+    if (art.compare(0, 4, "kit/") == 0) {
+#ifdef ESCAPE_HAVE_KIT
+        const std::string_view piece = std::string_view(art).substr(4);
+        if (look.stand != platform::Stand::none) paint_stand_shadow(cr, w, h, px, look.stand, 0, 0, w, h);
+        if (paint_kit(cr, piece, w, h, px, look)) return true;
+#endif
+        warn_once("look: no kit piece \"" + art + "\"; drawn as a plain shape");
+        return false;
+    }
+    const bool silhouette = art.compare(0, 5, "game/") == 0;
+    std::optional<std::uint32_t> tint;
+    if (look.tinted) tint = look.tint;
+    // A silhouette lies over a solid body in the look's fill, in a dark shade of it.
+    if (silhouette && !tint) {
+        const Rgb d = shade(rgb(look.fill), 0.45);
+        tint = (static_cast<std::uint32_t>(d.r * 255) << 16) | (static_cast<std::uint32_t>(d.g * 255) << 8) |
+               static_cast<std::uint32_t>(d.b * 255);
+    }
+    auto& book = PictureBook::shared();
+    if (!book.available(art)) return false;
+    const double off = look.stand == platform::Stand::wall ? std::max(1.0, 7 * px) : 0;
+    int fit_w = std::max(1, static_cast<int>(w - off)), fit_h = std::max(1, static_cast<int>(h - off));
+    if (silhouette) fit_w = std::max(1, w * 8 / 10), fit_h = std::max(1, h * 8 / 10);
+    PictureBook::Raster r = book.raster(art, fit_w, fit_h, tint);
+    if (!r.surface) return false;
+    if (silhouette) {
+        round_rect_path(cr, 0, 0, w, h, std::min(14.0 * px, std::min(w, h) * 0.2));
+        source(cr, rgb(look.fill));
+        cairo_fill(cr);
+    }
+    const double cw = r.content.w, ch = r.content.h;
+    const double cx = silhouette ? (w - cw) / 2 : (fit_w - cw) / 2;
+    const double cy = silhouette ? (h - ch) / 2
+                      : look.stand == platform::Stand::floor ? h - ch
+                                                             : (fit_h - ch) / 2;
+    cairo_surface_t* img = premultiplied(r.surface);
+    SDL_FreeSurface(r.surface);
+    if (look.stand == platform::Stand::floor) floor_shadow(cr, cx + cw / 2, h, cw, px);
+    if (look.stand == platform::Stand::wall) {
+        // The picture's own outline, dark and offset, two passes for a soft edge.
+        for (double k : {1.0, 0.6}) {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.16);
+            cairo_mask_surface(cr, img, cx - r.content.x + off * k, cy - r.content.y + off * k);
+        }
+    }
+    cairo_set_source_surface(cr, img, cx - r.content.x, cy - r.content.y);
+    cairo_paint(cr);
+    cairo_surface_destroy(img);
+    return true;
+}
+
 }  // namespace
 
 int widest_word(TTF_Font* f, const std::string& text) {
@@ -1295,7 +1394,12 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     bool has_line = look.line_width > 0;
     double inset = has_line ? lw / 2 : 0;
 
-    switch (look.shape) {
+    const bool drew_art = !look.art.empty() && paint_art(cr, look, w, h, text_scale);
+    // A picture that cannot be drawn leaves at least a plain shape in its place.
+    const Shape shape = drew_art ? Shape::none
+                        : !look.art.empty() && look.shape == Shape::none ? Shape::round_rect
+                                                                         : look.shape;
+    switch (shape) {
         case Shape::none:
         case Shape::backdrop:
             break;
@@ -1370,7 +1474,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         }
     }
 
-    bool picture = look.shape == Shape::icon;
+    bool picture = look.shape == Shape::icon || drew_art;
     int caption_px = std::max(7, static_cast<int>(std::lround(look.caption_size * text_scale)));
     bool caption_done = false;
     // Under a button picture, a caption too wide for one line takes two when

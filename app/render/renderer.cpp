@@ -173,7 +173,7 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
 
     if (look->draws()) {
         bool plain_rect = look->shape == platform::Shape::rect && look->line_width <= 0 && look->caption.empty() &&
-                          look->glyph.empty() && look->symbol.empty();
+                          look->glyph.empty() && look->symbol.empty() && look->art.empty();
         if (plain_rect && alpha >= 0.999) {
             SDL_Rect dst = intersect(SDL_Rect{r.x - target.ox, r.y - target.oy, r.w, r.h},
                                      SDL_Rect{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h});
