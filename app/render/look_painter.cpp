@@ -1283,7 +1283,9 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
     auto& book = PictureBook::shared();
     if (!book.available(art)) return false;
     const double off = look.stand == platform::Stand::wall ? std::max(1.0, 7 * px) : 0;
-    int fit_w = std::max(1, static_cast<int>(w - off)), fit_h = std::max(1, static_cast<int>(h - off));
+    // A loose item keeps a margin in its box, as the hand-drawn pictures did.
+    const double margin = look.stand == platform::Stand::none ? std::min(w, h) * 0.08 : 0;
+    int fit_w = std::max(1, static_cast<int>(w - off - 2 * margin)), fit_h = std::max(1, static_cast<int>(h - off - 2 * margin));
     if (silhouette) fit_w = std::max(1, w * 8 / 10), fit_h = std::max(1, h * 8 / 10);
     PictureBook::Raster r = book.raster(art, fit_w, fit_h, tint);
     if (!r.surface) return false;
@@ -1293,10 +1295,10 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
         cairo_fill(cr);
     }
     const double cw = r.content.w, ch = r.content.h;
-    const double cx = silhouette ? (w - cw) / 2 : (fit_w - cw) / 2;
+    const double cx = silhouette ? (w - cw) / 2 : margin + (fit_w - cw) / 2;
     const double cy = silhouette ? (h - ch) / 2
                       : look.stand == platform::Stand::floor ? h - ch
-                                                             : (fit_h - ch) / 2;
+                                                             : margin + (fit_h - ch) / 2;
     cairo_surface_t* img = premultiplied(r.surface);
     SDL_FreeSurface(r.surface);
     if (look.stand == platform::Stand::floor) floor_shadow(cr, cx + cw / 2, h, cw, px);
