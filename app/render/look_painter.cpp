@@ -1403,7 +1403,9 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
                                                                          : look.shape;
     switch (shape) {
         case Shape::none:
+            break;
         case Shape::backdrop:
+            paint_backdrop(cr, w, h, text_scale, look);
             break;
         case Shape::rect:
             cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
