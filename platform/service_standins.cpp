@@ -1,25 +1,33 @@
 #include "platform/service_standins.h"
 
+#include "platform/dialog_look.h"
 #include "platform/log.h"
 
 namespace platform {
 
 DisplayPtr make_standin_panel(const std::string& name, double x, double y, double w, double h,
-                              const std::string& title, std::uint32_t fill) {
+                              const std::string& title, std::uint32_t fill, const Rect* stage) {
     auto p = std::make_shared<DisplayObject>(name);
     p->x = x;
     p->y = y;
-    p->own_rect = {0, 0, w, h};
-    p->look.shape = Shape::round_rect;
-    p->look.fill = fill;
-    p->look.line = 0x202020;
-    p->look.line_width = 2;
+    std::uint32_t ink = 0xFFFFFF;
+    if (stage) {
+        // A system dialog: the game's dialog look, over the dimmed stage.
+        dialog_look::make_dialog(*p, {0, 0, w, h}, {stage->x - x, stage->y - y, stage->w, stage->h});
+        ink = dialog_look::kTitleInk;
+    } else {
+        p->own_rect = {0, 0, w, h};
+        p->look.shape = Shape::round_rect;
+        p->look.fill = fill;
+        p->look.line = 0x202020;
+        p->look.line_width = 2;
+    }
     auto t = std::make_shared<TextField>("title");
     t->own_rect = {10, 10, w - 20, 30};
     t->text = title;
     t->font_size = 20;
     t->bold = true;
-    t->colour = 0xFFFFFF;
+    t->colour = ink;
     t->align = TextField::Align::centre;
     t->mouse_enabled = false;
     p->add_child(t);
@@ -32,12 +40,15 @@ DisplayPtr add_standin_button(const DisplayPtr& panel, const std::string& name, 
     b->x = x;
     b->y = y;
     b->own_rect = {0, 0, w, h};
-    b->look.shape = Shape::round_rect;
-    b->look.fill = 0xF2F2F2;
-    b->look.line = 0x202020;
-    b->look.line_width = 2;
-    b->look.caption = caption;
-    b->look.caption_size = 16;
+    Look face;
+    face.shape = Shape::round_rect;
+    face.fill = 0xDCE6F0;
+    face.line = 0x202020;
+    face.line_width = 2;
+    face.caption = caption;
+    face.caption_size = 16;
+    face.caption_colour = dialog_look::kInk;
+    dialog_look::make_raised(*b, face);
     b->hand_cursor = true;
     b->add_listener(EventType::click, "standin", [on_click](Event&) { on_click(); });
     panel->add_child(b);
@@ -52,7 +63,7 @@ std::shared_ptr<TextField> add_text(const DisplayPtr& panel, const std::string& 
     t->own_rect = {x, y, w, 26};
     t->text = text;
     t->font_size = 16;
-    t->colour = 0xFFFFFF;
+    t->colour = dialog_look::kInk;
     t->align = TextField::Align::centre;
     t->mouse_enabled = false;
     panel->add_child(t);
@@ -92,8 +103,9 @@ public:
     bool loaded() const override { return loaded_; }
     void show(std::function<void()> shown, std::function<void(ServiceError)>, std::function<void()> dismissed) override {
         auto& st = s_.stage();
+        const Rect all{0, 0, st.stage_width(), st.stage_height()};
         auto panel = make_standin_panel("standinInterstitial", 0, 0, st.stage_width(), st.stage_height(),
-                                        "Advertisement", 0x2E3B4E);
+                                        "Advertisement", 0x2E3B4E, &all);
         add_text(panel, "body", 0, st.stage_height() / 2 - 13, st.stage_width(), "A full-screen ad would show here.");
         std::weak_ptr<DisplayObject> wp = panel;
         StandInServices* s = &s_;
@@ -120,7 +132,9 @@ public:
     bool loaded() const override { return loaded_; }
     void show(std::function<void()> shown, std::function<void()> dismissed,
               std::function<void(const std::string&, int)> reward) override {
-        auto panel = make_standin_panel("standinRewarded", 150, 90, 500, 300, "Rewarded video", 0x4E3B2E);
+        auto& st = s_.stage();
+        const Rect all{0, 0, st.stage_width(), st.stage_height()};
+        auto panel = make_standin_panel("standinRewarded", 150, 90, 500, 300, "Rewarded video", 0x4E3B2E, &all);
         auto text = add_text(panel, "countdown", 0, 130, 500, "Reward in 5 s");
         std::weak_ptr<DisplayObject> wp = panel;
         StandInServices* s = &s_;
@@ -204,15 +218,17 @@ void StandInServices::load_consent_form(std::function<void(ConsentStatus)> loade
 }
 
 void StandInServices::show_consent_form() {
-    // Low and short, so the splash (or whatever screen it meets) shows above it.
-    auto panel = make_standin_panel("standinConsent", 120, 344, 560, 126, "May ads be chosen for you?", 0x2E4E3B);
+    // A dialog over the dimmed screen, below the splash's title so the game's
+    // name stays in view above it.
+    const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
+    auto panel = make_standin_panel("standinConsent", 150, 190, 500, 140, "May ads be chosen for you?", 0x2E4E3B, &all);
     std::weak_ptr<DisplayObject> wp = panel;
     auto answer = [this, wp] {
         memory_.remember_consent();
         if (auto p = wp.lock()) p->remove_from_parent();
     };
-    add_standin_button(panel, "consent", 60, 60, 200, 50, "Consent", answer);
-    add_standin_button(panel, "noConsent", 300, 60, 200, 50, "Do not consent", answer);
+    add_standin_button(panel, "consent", 40, 66, 200, 50, "Consent", answer);
+    add_standin_button(panel, "noConsent", 260, 66, 200, 50, "Do not consent", answer);
     show_panel(panel);
 }
 
@@ -236,7 +252,8 @@ bool StandInServices::show(const std::string&, ServiceError&) {
     if (rating_panel_ && rating_panel_->parent()) return true;  // already asking
     // As the platforms' own quotas do: the request is taken, nothing shows.
     if (!memory_.rating_may_show(now_s_())) return true;
-    auto panel = make_standin_panel("standinRating", 170, 110, 460, 240, "Enjoying the game?", 0x4E2E4B);
+    const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
+    auto panel = make_standin_panel("standinRating", 170, 110, 460, 240, "Enjoying the game?", 0x4E2E4B, &all);
     add_text(panel, "body", 0, 80, 460, "Please rate it in the store.");
     auto answer = [this](RatingEvent e) {
         return [this, e] {

@@ -8,8 +8,9 @@
 // - interstitial: a panel over the whole stage with a close control;
 // - rewarded video: a panel that counts down five seconds, then pays and offers close
 //   (closing early pays nothing);
-// - consent form: a question with "Consent" and "Do not consent", low on the
-//   stage so the splash under it stays in view;
+// - consent form: a question with "Consent" and "Do not consent", below the
+//   splash's title so the game's name stays in view;
+// - every one but the banner is drawn as a dialog over the dimmed stage;
 // - rating prompt: "Rate", "Later" and "No thanks";
 // - consent and rating answers are remembered as the real services do
 //   (platform/service_memory.h): the form only while unanswered, the prompt
@@ -77,9 +78,11 @@ private:
     std::vector<std::weak_ptr<DisplayObject>> panels_;
 };
 
-// A plain panel: a filled box with a title; `w` by `h`, top-left at (x, y).
+// A panel with a title, `w` by `h`, top-left at (x, y): with `stage` (the
+// stage's rectangle) a dialog over the dimmed stage (platform/dialog_look.h),
+// else a plain box filled with `fill` (the banner).
 DisplayPtr make_standin_panel(const std::string& name, double x, double y, double w, double h,
-                              const std::string& title, std::uint32_t fill);
+                              const std::string& title, std::uint32_t fill, const Rect* stage = nullptr);
 // A button inside a panel, with the hand cursor; `on_click` runs on click.
 DisplayPtr add_standin_button(const DisplayPtr& panel, const std::string& name, double x, double y, double w,
                               double h, const std::string& caption, std::function<void()> on_click);

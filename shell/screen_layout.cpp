@@ -1,5 +1,6 @@
 #include "shell/screen_layout.h"
 
+#include "platform/dialog_look.h"
 #include "shell/saved_progress.h"
 
 namespace shell::layout {
@@ -19,8 +20,22 @@ constexpr std::uint32_t kGreen = 0x4CAF50;
 constexpr std::uint32_t kGrey = 0x8A8A8A;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kInk = 0x1A1A1A;
+namespace dl = platform::dialog_look;
+constexpr std::uint32_t kCardInk = dl::kInk;
+constexpr std::uint32_t kCardTitle = dl::kTitleInk;
+constexpr std::uint32_t kCardNumber = dl::kNumberInk;
 
 DisplayPtr close_button(double x, double y) { return button("close_bt", x, y, 44, 44, "X", 0xD9534F, 20); }
+
+// A dialog centred at (cx, cy) where it shows: its veil over the whole
+// stage and its card w by h, both moving with it.
+DisplayPtr dialog(const std::string& name, double cx, double cy, double w, double h) {
+    auto d = std::make_shared<DisplayObject>(name);
+    d->x = cx;
+    d->y = cy;
+    dl::make_dialog(*d, {-w / 2, -h / 2, w, h}, {-cx, -cy, 800, 480});
+    return d;
+}
 }  // namespace
 
 DisplayPtr box(const std::string& name, double x, double y, double w, double h, std::uint32_t fill, Shape shape) {
@@ -58,10 +73,11 @@ std::shared_ptr<TextField> text(const std::string& name, double x, double y, dou
 DisplayPtr button(const std::string& name, double x, double y, double w, double h, const std::string& caption,
                   std::uint32_t fill, double caption_size) {
     auto b = box(name, x, y, w, h, fill, Shape::round_rect);
-    b->look.caption = caption;
-    b->look.caption_size = caption_size;
-    b->look.caption_colour = kInk;
-    b->mouse_children = false;
+    platform::Look face = b->look;
+    face.caption = caption;
+    face.caption_size = caption_size;
+    face.caption_colour = kInk;
+    dl::make_raised(*b, face);
     return b;
 }
 
@@ -108,16 +124,16 @@ DisplayPtr idle_button() {
 }
 
 DisplayPtr more_games_panel() {
-    auto p = centred_box("moregamespanel", 400, 240, 560, 340, kPanel);
+    auto p = dialog("moregamespanel", 400, 240, 560, 340);
     p->visible = false;
-    put(p, text("title", -280, -160, 560, 40, "More games", 28, kAmber));
+    put(p, text("title", -280, -160, 560, 40, "More games", 28, kCardTitle));
     const char* names[] = {"Escape Rooms 2", "Escape Rooms 3", "Escape Rooms 4"};
     for (int i = 0; i < 3; ++i) {
         auto t = button("product" + std::to_string(i + 1), -250 + i * 170, -80, 160, 180, names[i], 0x9BC3E6, 17);
         t->look.glyph = std::to_string(i + 2);
         put(p, t);
     }
-    put(p, text("note", -280, 115, 560, 30, "Each opens its page in the store.", 16));
+    put(p, text("note", -280, 115, 560, 30, "Each opens its page in the store.", 16, kCardInk));
     put(p, close_button(226, -164));
     return p;
 }
@@ -226,9 +242,9 @@ DisplayPtr ingame_bar() {
 DisplayPtr walkthrough_button() { return button("walkBtn", 112, 4, 110, 32, "Video help", 0x9BC3E6, 16); }
 
 DisplayPtr options_panel() {
-    auto p = centred_box("optionPanel", 400, 230, 340, 320, kPanel);
+    auto p = dialog("optionPanel", 400, 230, 340, 320);
     p->visible = false;
-    put(p, text("title", -170, -150, 340, 40, "Options", 28, kAmber));
+    put(p, text("title", -170, -150, 340, 40, "Options", 28, kCardTitle));
     put(p, button("mute_mc", -130, -95, 260, 50, "Sound", 0x9BC3E6));
     put(p, button("levelSelect", -130, -35, 260, 50, "Level select", kAmber));
     put(p, button("menubt", -130, 25, 260, 50, "Main page", kAmber));
@@ -241,14 +257,13 @@ ClipPtr hint_panel(const HintBook& hints) {
     p->x = 389;
     p->y = -1000;
     p->own_rect = {-260, -150, 520, 300};
-    p->look.shape = Shape::round_rect;
-    p->look.fill = 0xFFF4D6;
-    p->look.line = 0x0E1626;
-    p->look.line_width = 3;
     // The panel and its pictures rest on every frame: one script for all.
     auto rest = std::make_shared<const platform::FrameScript>([](Clip& c) { c.stop(); });
     for (int n = 1; n <= kLevels; ++n) p->set_script(n, rest);
-    p->add_span({1, kLevels, [] { return text("title", -260, -140, 520, 36, "Hint", 26, 0x8A5A00); }});
+    // Its veil and card come first: where it shows, the veil covers the stage.
+    p->add_span({1, kLevels, [] { return dl::make_veil({-389, -230, 800, 480}); }});
+    p->add_span({1, kLevels, [] { return dl::make_card({-260, -150, 520, 300}); }});
+    p->add_span({1, kLevels, [] { return text("title", -260, -140, 520, 36, "Hint", 26, kCardTitle); }});
     for (int n = 1; n <= kLevels; ++n) {
         p->add_span({n, n, [hints, n, rest] {
                          // One frame per picture, labelled with its room; the picture is the frame's look.
@@ -279,16 +294,16 @@ ClipPtr hint_panel(const HintBook& hints) {
 }
 
 DisplayPtr confirm_box(const std::string& name, const std::string& title, const std::string& pay_caption) {
-    auto b = centred_box(name, 400, 230, 420, 260, kPanel);
+    auto b = dialog(name, 400, 230, 420, 260);
     b->visible = false;
-    put(b, text("title", -210, -120, 420, 40, title, 24, kAmber));
-    put(b, text("label", -210, -60, 250, 36, "Your coins:", 20, kWhite, TextField::Align::right));
-    put(b, text("totalcoins", 50, -60, 150, 36, "0", 24, kAmber, TextField::Align::left));
+    put(b, text("title", -210, -120, 420, 40, title, 24, kCardTitle));
+    put(b, text("label", -210, -60, 250, 36, "Your coins:", 20, kCardInk, TextField::Align::right));
+    put(b, text("totalcoins", 50, -60, 150, 36, "0", 24, kCardNumber, TextField::Align::left));
     auto opt = std::make_shared<Clip>("opt", 2);
     opt->set_script(1, [](Clip& c) { c.stop(); });
     opt->set_script(2, [](Clip& c) { c.stop(); });
     opt->add_span({1, 1, [pay_caption] { return button("btnok", -130, 10, 260, 56, pay_caption, kGreen, 20); }});
-    opt->add_span({2, 2, [] { return text("short", -210, -20, 420, 30, "Not enough coins.", 18, 0xFFB0B0); }});
+    opt->add_span({2, 2, [] { return text("short", -210, -20, 420, 30, "Not enough coins.", 18, 0xA01818); }});
     opt->add_span({2, 2, [] { return button("btnearn", -130, 20, 260, 56, "Get coins", kAmber, 20); }});
     put(b, opt);
     put(b, close_button(160, -126));
@@ -298,11 +313,11 @@ DisplayPtr confirm_box(const std::string& name, const std::string& title, const 
 // --- offers ---
 
 DisplayPtr offers_panel() {
-    auto p = centred_box("purchasepanel", 400, 250, 620, 310, kPanel);
+    auto p = dialog("purchasepanel", 400, 250, 620, 310);
     p->visible = false;
-    put(p, text("title", -310, -147, 620, 40, "Get coins", 28, kAmber));
-    put(p, text("label", -310, -105, 330, 32, "Your coins:", 20, kWhite, TextField::Align::right));
-    put(p, text("totalcoins", 30, -105, 200, 32, "0", 24, kAmber, TextField::Align::left));
+    put(p, text("title", -310, -147, 620, 40, "Get coins", 28, kCardTitle));
+    put(p, text("label", -310, -105, 330, 32, "Your coins:", 20, kCardInk, TextField::Align::right));
+    put(p, text("totalcoins", 30, -105, 200, 32, "0", 24, kCardNumber, TextField::Align::left));
     auto gift = std::make_shared<Clip>("mc1", 2);
     gift->x = -280;
     gift->y = -65;
@@ -345,19 +360,22 @@ DisplayPtr offers_panel() {
         put(p, t);
     }
     put(p, close_button(256, -149));
-    auto notice = centred_box("giftnotget", 0, 20, 460, 180, 0x5C2B2B);
+    // A note on the offers' card: it has the card's look, raised over it.
+    auto notice = centred_box("giftnotget", 0, 20, 460, 180, dl::kCard);
+    notice->look.line = dl::kCardRim;
+    notice->look.line_width = 3;
     notice->visible = false;
-    put(notice, text("text", -230, -60, 460, 36, "Today's gift is taken.", 24, kWhite));
-    put(notice, text("text2", -230, -20, 460, 30, "Come back on another day!", 20, kWhite));
+    put(notice, text("text", -230, -60, 460, 36, "Today's gift is taken.", 24, kCardTitle));
+    put(notice, text("text2", -230, -20, 460, 30, "Come back on another day!", 20, kCardInk));
     put(notice, close_button(176, -86));
     put(p, notice);
     return p;
 }
 
 DisplayPtr spin_panel() {
-    auto p = centred_box("spinPanel", 400, 240, 420, 340, kPanel);
+    auto p = dialog("spinPanel", 400, 240, 420, 340);
     p->visible = false;
-    put(p, text("title", -210, -160, 420, 40, "Daily spin", 28, kAmber));
+    put(p, text("title", -210, -160, 420, 40, "Daily spin", 28, kCardTitle));
     auto wheel = std::make_shared<Clip>("spinbt", 11);
     wheel->own_rect = {-100, -100, 200, 200};
     wheel->y = 20;
@@ -382,9 +400,11 @@ DisplayPtr spin_panel() {
 }
 
 DisplayPtr reward_dialog() {
-    auto d = centred_box("reward_coin", 400, -250, 440, 230, kPanel);
+    // Built where it shows (its veil over the stage), then put away above it.
+    auto d = dialog("reward_coin", 400, 250, 440, 230);
+    d->y = -250;
     d->visible = false;
-    put(d, text("dial76", -220, -90, 440, 60, "Watch a video for 10 coins?", 24, kWhite));
+    put(d, text("dial76", -220, -90, 440, 60, "Watch a video for 10 coins?", 24, kCardInk));
     put(d, button("reward_yes", -190, 10, 170, 60, "Yes", kGreen, 24));
     put(d, button("reward_no", 20, 10, 170, 60, "No", 0xCCCCCC, 24));
     return d;
@@ -393,10 +413,13 @@ DisplayPtr reward_dialog() {
 // --- every screen ---
 
 DisplayPtr ad_loading_panel() {
-    auto p = box("ad_load", 150, 150, 500, 180, 0x101010, Shape::round_rect);
+    auto p = std::make_shared<DisplayObject>("ad_load");
+    p->x = 150;
+    p->y = 150;
+    dl::make_dialog(*p, {0, 0, 500, 180}, {-150, -150, 800, 480});
     p->visible = false;
     p->mouse_enabled = false;
-    put(p, text("text", 0, 70, 500, 40, "Loading an ad...", 26, kWhite));
+    put(p, text("text", 0, 70, 500, 40, "Loading an ad...", 26, kCardInk));
     return p;
 }
 
@@ -422,8 +445,9 @@ DisplayPtr network_notice() {
 }
 
 DisplayPtr exit_dialog() {
-    auto d = centred_box("gamesClose_mc", 400, 1200, 440, 230, kPanel);
-    put(d, text("text", -220, -90, 440, 50, "Leave the game?", 30, kWhite));
+    auto d = dialog("gamesClose_mc", 400, 216, 440, 230);
+    d->y = 1200;
+    put(d, text("text", -220, -90, 440, 50, "Leave the game?", 30, kCardTitle));
     put(d, button("yes_btn", -190, 10, 170, 60, "Yes", 0xD9534F, 24));
     put(d, button("no_btn", 20, 10, 170, 60, "No", kGreen, 24));
     return d;

@@ -150,8 +150,9 @@ TEST_F(Desktop, TheStandInsRememberConsentAndRatingAnswersAcrossARestart) {
         sch.advance(100);
         auto consent = on_stage("standinConsent");
         if (consent) {
-            // Low on the stage: the splash's title stays in view above it.
-            EXPECT_LE(app.main().find_path("splash.title")->stage_bounds().bottom(), consent->stage_bounds().y);
+            // Its card stands below the splash's title, which stays in view.
+            EXPECT_LE(app.main().find_path("splash.title")->stage_bounds().bottom(),
+                      consent->child("card")->stage_bounds().y);
             if (consent_answer) tap(consent->child(consent_answer));
         }
         app.back_key();
