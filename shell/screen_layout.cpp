@@ -66,6 +66,8 @@ std::shared_ptr<TextField> text(const std::string& name, double x, double y, dou
     t->font_size = size;
     t->colour = colour;
     t->align = align;
+    // Titles and headings are set in the display face.
+    t->bold = size >= 22;
     t->mouse_enabled = false;
     return t;
 }

@@ -20,21 +20,67 @@ FontBook::~FontBook() {
     // TTF_Quit is left to process exit: other font books may still be open.
 }
 
-TTF_Font* FontBook::font(int pixel_size, bool bold, int outline) {
-    if (!ttf_ok_) return nullptr;
-    pixel_size = std::clamp(pixel_size, 4, 400);
-    auto key = std::make_tuple(pixel_size, bold, outline);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    std::string path = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+TTF_Font* FontBook::open(const std::string& path, int pixel_size, int outline) {
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
-    if (!f) {
-        if (!missing_logged_)
-            platform::log_error("text: cannot open font " + path + ": " + TTF_GetError() +
-                                " (install fonts-dejavu-core); text is left out");
-        missing_logged_ = true;
-    } else {
+    if (f) {
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         if (outline > 0) TTF_SetFontOutline(f, outline);
+    }
+    return f;
+}
+
+bool FontBook::display_covers(TTF_Font* f, std::string_view text) const {
+    // UTF-8 decoded by hand for the check only; a malformed byte counts as
+    // not covered, and DejaVu (which SDL_ttf reads the same way) sets it.
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = 0;
+        int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k) {
+            auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        i += n;
+        if (cp == '\n' || cp == '\r' || cp == '\t') continue;
+        if (!TTF_GlyphIsProvided32(f, cp)) return false;
+    }
+    return true;
+}
+
+bool FontBook::has_display_face() {
+    Display on(*this, true);
+    font(16, true);
+    return ttf_ok_ && !display_missing_;
+}
+
+TTF_Font* FontBook::font(int pixel_size, bool bold, int outline, std::string_view text) {
+    if (!ttf_ok_) return nullptr;
+    pixel_size = std::clamp(pixel_size, 4, 400);
+    if (bold && display_ && !display_missing_) {
+        auto key = std::make_tuple(pixel_size, 2, outline);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) {
+            TTF_Font* f = open(kDisplayFont, pixel_size, outline);
+            if (!f) {
+                platform::log_info(std::string("text: no display font ") + kDisplayFont +
+                                   " (install fonts-quicksand); bold text is set in DejaVu Bold");
+                display_missing_ = true;
+            }
+            it = fonts_.emplace(key, f).first;
+        }
+        if (it->second && display_covers(it->second, text)) return it->second;
+    }
+    auto key = std::make_tuple(pixel_size, bold ? 1 : 0, outline);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    std::string path = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    TTF_Font* f = open(path, pixel_size, outline);
+    if (!f && !missing_logged_) {
+        platform::log_error("text: cannot open font " + path + ": " + TTF_GetError() +
+                            " (install fonts-dejavu-core); text is left out");
+        missing_logged_ = true;
     }
     fonts_[key] = f;
     return f;

@@ -1130,7 +1130,7 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
                          FontBook& fonts, int outline = 0, TextMark* mark = nullptr) {
     SDL_Surface* s = nullptr;
     for (int tries = 0; tries < 8; ++tries) {
-        TTF_Font* f = fonts.font(size, bold, outline);
+        TTF_Font* f = fonts.font(size, bold, outline, text);
         if (!f) return nullptr;
         // Words are never broken: shrink until the widest word fits the box.
         int widest = widest_word(f, text);
@@ -1164,7 +1164,7 @@ SDL_Surface* fitted_text(const std::string& text, int size, bool bold, std::uint
 SDL_Surface* one_line_text(const std::string& text, int size, bool bold, std::uint32_t colour, int max_w,
                            int min_size, FontBook& fonts, int* size_used) {
     for (;;) {
-        TTF_Font* f = fonts.font(size, bold);
+        TTF_Font* f = fonts.font(size, bold, 0, text);
         if (!f) return nullptr;
         int tw = 0, th = 0;
         if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) != 0) return nullptr;
@@ -1356,7 +1356,7 @@ bool is_known_family(const std::string& name) { return families().count(name) !=
 SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std::uint32_t colour, int wrap_px,
                         int align, FontBook& fonts) {
     if (text.empty()) return nullptr;
-    TTF_Font* f = fonts.font(pixel_size, bold);
+    TTF_Font* f = fonts.font(pixel_size, bold, 0, text);
     if (!f) return nullptr;
     SDL_Surface* s = nullptr;
     if (wrap_px > 0) {
@@ -1384,6 +1384,8 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     h = std::max(1, h);
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surf) return nullptr;
+    // Button-sized captions in the display face; glyphs (clue marks) never.
+    FontBook::Display face(fonts, look.caption_size >= kDisplayCaption);
     SDL_FillRect(surf, nullptr, 0);
     SDL_LockSurface(surf);
     auto* data = static_cast<unsigned char*>(surf->pixels);
@@ -1487,7 +1489,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     if (!look.symbol.empty() && !look.caption.empty() && look.caption.find(' ') != std::string::npos &&
         h - caption_px * 2.6 >= std::max(24.0, h * 0.4)) {
         int tw = 0, th = 0;
-        TTF_Font* f = fonts.font(caption_px, true);
+        TTF_Font* f = fonts.font(caption_px, true, 0, look.caption);
         if (f && TTF_SizeUTF8(f, look.caption.c_str(), &tw, &th) == 0 && tw > w - 2) band = caption_px * 2.6;
     }
     if (!look.symbol.empty()) {
@@ -1553,6 +1555,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         picture = true;
         int avail_h = std::max(4, h - caption_band);
         int size = std::max(7, static_cast<int>(std::min(avail_h * 0.75, w * 0.8)));
+        FontBook::Display plain(fonts, false);
         draw_text_centred(data, surf->pitch, w, h, look.glyph, size, true, look.caption_colour, w / 2.0,
                           avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false, marks);
     }

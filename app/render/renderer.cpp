@@ -412,9 +412,12 @@ Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size
     put_raw(key, static_cast<int>(t.align));
     put_raw(key, wrap);
     put_raw(key, box_h);
+    const bool display = t.bold && t.font_size >= kDisplayTitle;
+    put_raw(key, display);
     put_text(key, t.text);
     auto& pic = pictures_[key];
     if (!pic.surface) {
+        FontBook::Display face(fonts_, display);
         // Text that wraps to more lines than its box holds is set smaller
         // (down to 60 %) rather than spilling over what lies below it.
         int s = size;
@@ -424,7 +427,7 @@ Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size
             s = std::max(8, s * 9 / 10);
             pic.surface = paint_text(t.text, s, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
         }
-        TTF_Font* f = fonts_.font(s, t.bold);
+        TTF_Font* f = fonts_.font(s, t.bold, 0, t.text);
         pic.marks = {TextMark{t.text, s, ink_bounds(pic.surface), wrap > 0 && f && widest_word(f, t.text) > wrap}};
     }
     pic.used = frame_no_;
