@@ -346,6 +346,19 @@ void shelf(const Kit& k) {
     }
 }
 
+// The shelf's planks throw their own shadow on the wall (so it wants no stand).
+void shelf_with_shadow(const Kit& k) {
+    const double w = k.w, h = k.h;
+    int tiers = h > w * 0.55 ? 2 : 1;
+    double ph = std::max(3.0, std::min(h * 0.12 / tiers, 12 * k.px));
+    double d = std::min(6 * k.px, h * 0.05);
+    for (int t = 0; t < tiers; ++t) {
+        double y = (tiers == 1) ? h * 0.2 : h * (0.12 + 0.5 * t);
+        for (int i = 0; i < 3; ++i) box(k.cr, d - i * k.px, y + d - i * k.px, w - d, ph + 2 * i * k.px, k.rad(2), kShadow, 0.1);
+    }
+    shelf(k);
+}
+
 void bookcase(const Kit& k) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
@@ -1099,14 +1112,17 @@ void lamp(const Kit& k, bool on) {
     disc(k.cr, cx - br * 0.3, cy - br * 0.32, br * 0.17, lift(lens, on ? 0.8 : 0.35), on ? 0.95 : 0.6);
 }
 
-// A keypad key: flat top face in the fill, its front side showing below.
+// A keypad key seen a little from above: its sloped sides around a flat top
+// face in the fill, the front side the deepest.
 void keycap(const Kit& k) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
-    double side = std::max(2.0, h * 0.12);
-    box(k.cr, 0, side * 0.4, w, h - side * 0.4, k.rad(7), deep_of(c));
-    box(k.cr, w * 0.02, 0, w * 0.96, h - side, k.rad(7), c);
-    box(k.cr, w * 0.02 + k.rad(7), std::max(1.0, side * 0.2), w * 0.96 - 2 * k.rad(7), std::max(1.0, side * 0.3), side * 0.15, lift(c, 0.35));
+    double sx = std::max(1.5, w * 0.07), st = std::max(1.0, h * 0.04), sb = std::max(2.0, h * 0.13);
+    box(k.cr, 0, 0, w, h, k.rad(7), side_of(c));
+    box(k.cr, 0, h * 0.5, w, h * 0.5, k.rad(7), deep_of(c));
+    box(k.cr, 0, 0, w, h * 0.3, k.rad(7), lift(side_of(c), 0.25));
+    box(k.cr, sx, st, w - 2 * sx, h - st - sb, k.rad(5), c);
+    box(k.cr, sx + k.rad(5), st + std::max(1.0, h * 0.03), w - 2 * sx - 2 * k.rad(5), std::max(1.0, h * 0.04), h * 0.02, lift(c, 0.35));
 }
 
 // A round push button in a ring, its top face flat in the fill.
@@ -1331,6 +1347,139 @@ void padlock_panel(const Kit& k) {
     slab(k.cr, lx, ly, lw, lh, k.rad(5), lockc, lh * 0.12, lh * 0.14);
 }
 
+// A rack of round cups for balls, on a low wooden stand.
+void ball_rack(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double top = h * 0.35, foot = h * 0.1;
+    feet(k, w * 0.04, w * 0.96, h - foot, foot, deep_of(c));
+    slab(k.cr, 0, top, w, h - top - foot, k.rad(5), c, (h - top) * 0.14, (h - top) * 0.14);
+    int n = std::clamp(static_cast<int>(std::lround(w / (h * 0.55))), 2, 6);
+    double cw = w / n, r = std::min(cw * 0.36, (h - top) * 0.3);
+    for (int i = 0; i < n; ++i) {
+        double cx = cw * (i + 0.5), cy = top + (h - top - foot) * 0.5;
+        ellipse(k.cr, cx, cy, r, r * 0.8, lift(c, 0.25));
+        ellipse(k.cr, cx, cy - r * 0.06, r * 0.86, r * 0.66, dark(c, 0.35));
+        ellipse(k.cr, cx, cy + r * 0.12, r * 0.7, r * 0.45, dark(c, 0.5));
+    }
+}
+
+// A pegboard on the wall with hooks and the outlines of tools hung there.
+void tool_rack(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    slab(k.cr, 0, 0, w, h, k.rad(4), c, k.band(4, 0.06), k.band(4, 0.06));
+    double step = std::max(6.0, std::min(w, h) * 0.12);
+    for (double y = step * 0.7; y < h - step * 0.4; y += step)
+        for (double x = step * 0.7; x < w - step * 0.4; x += step) cairo_rectangle(k.cr, x - 0.8 * k.px, y - 0.8 * k.px, 1.6 * k.px + 0.5, 1.6 * k.px + 0.5);
+    set(k.cr, dark(c, 0.6));
+    cairo_fill(k.cr);
+    // Painted silhouettes where tools belong, and a rail of hooks.
+    Rgb mark = dark(c, 0.8);
+    double s = std::min(w / 4, h * 0.7);
+    line(k.cr, w * 0.2, h * 0.3, w * 0.2, h * 0.3 + s * 0.8, std::max(2.0, s * 0.1), mark);
+    box(k.cr, w * 0.2 - s * 0.22, h * 0.3 - s * 0.05, s * 0.44, s * 0.18, s * 0.04, mark);
+    line(k.cr, w * 0.5, h * 0.28, w * 0.5, h * 0.28 + s * 0.85, std::max(2.0, s * 0.09), mark);
+    disc(k.cr, w * 0.5, h * 0.28, s * 0.13, mark);
+    line(k.cr, w * 0.8, h * 0.3, w * 0.8, h * 0.3 + s * 0.8, std::max(2.0, s * 0.12), mark);
+    for (double x : {0.2, 0.5, 0.8}) {
+        line(k.cr, w * x, h * 0.12, w * x, h * 0.2, std::max(1.5, s * 0.05), kSteel);
+        line(k.cr, w * x, h * 0.2, w * x + s * 0.06, h * 0.18, std::max(1.5, s * 0.05), kSteel);
+    }
+}
+
+// A drawn curtain: two drapes meeting in the middle, deep folds, a valance
+// along the rod and the hem a little lifted where they part.
+void curtain(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double val = std::max(4.0, h * 0.12);
+    int folds = std::clamp(static_cast<int>(std::lround(w / (h * 0.12))), 4, 12);
+    double fw = w / folds;
+    cairo_move_to(k.cr, 0, val * 0.5);
+    cairo_line_to(k.cr, w, val * 0.5);
+    cairo_line_to(k.cr, w, h);
+    cairo_curve_to(k.cr, w * 0.75, h, w * 0.55, h * 0.97, w * 0.5, h * 0.9);
+    cairo_curve_to(k.cr, w * 0.45, h * 0.97, w * 0.25, h, 0, h);
+    cairo_close_path(k.cr);
+    cairo_save(k.cr);
+    cairo_clip(k.cr);
+    set(k.cr, c);
+    cairo_paint(k.cr);
+    for (int i = 0; i < folds; ++i) {
+        box(k.cr, i * fw + fw * 0.62, 0, fw * 0.3, h, fw * 0.15, side_of(c));
+        box(k.cr, i * fw + fw * 0.15, 0, fw * 0.14, h, fw * 0.07, lift(c, 0.1));
+    }
+    // Where the drapes meet.
+    box(k.cr, w / 2 - std::max(1.0, w * 0.008), 0, std::max(2.0, w * 0.016), h, 0, deep_of(c));
+    cairo_restore(k.cr);
+    // The valance: a scalloped band over the rod.
+    cairo_move_to(k.cr, 0, 0);
+    cairo_line_to(k.cr, w, 0);
+    cairo_line_to(k.cr, w, val * 0.7);
+    for (int i = folds; i > 0; --i) cairo_curve_to(k.cr, i * fw - fw * 0.2, val * 1.25, (i - 1) * fw + fw * 0.2, val * 1.25, (i - 1) * fw, val * 0.7);
+    cairo_close_path(k.cr);
+    set(k.cr, lift(c, 0.06));
+    cairo_fill(k.cr);
+    box(k.cr, 0, 0, w, val * 0.3, 0, top_of(c));
+    box(k.cr, 0, val * 0.55, w, std::max(1.0, val * 0.12), 0, k.accent);
+}
+
+// A lantern: a ring on top, a cap, glass panes around a flame, a base.
+void lantern(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double bw = std::min(w * 0.8, h * 0.55), x = w / 2 - bw / 2;
+    cairo_new_sub_path(k.cr);
+    cairo_arc(k.cr, w / 2, h * 0.08, bw * 0.16, 0, 2 * kPi);
+    cairo_set_line_width(k.cr, std::max(1.5, bw * 0.06));
+    set(k.cr, side_of(c));
+    cairo_stroke(k.cr);
+    poly(k.cr, {{x + bw * 0.2, h * 0.14}, {x + bw * 0.8, h * 0.14}, {x + bw, h * 0.26}, {x, h * 0.26}}, c);
+    double gy = h * 0.26, gh = h * 0.56;
+    box(k.cr, x + bw * 0.06, gy, bw * 0.88, gh, 0, rgb(0xFBE7A1));
+    ellipse(k.cr, w / 2, gy + gh * 0.6, bw * 0.16, gh * 0.24, kFlame);
+    ellipse(k.cr, w / 2, gy + gh * 0.66, bw * 0.08, gh * 0.14, kFlameCore);
+    for (double fx : {0.06, 0.47, 0.88}) box(k.cr, x + bw * fx, gy, bw * 0.06, gh, 0, side_of(c));
+    slab(k.cr, x, gy + gh, bw, h * 0.1, k.rad(2), c, h * 0.025, h * 0.025);
+    box(k.cr, x + bw * 0.1, gy + gh + h * 0.1, bw * 0.8, h * 0.06, k.rad(2), deep_of(c));
+}
+
+// A plump cushion with tufted corners and a button in the middle.
+void cushion(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double ix = w * 0.1, iy = h * 0.12;
+    cairo_move_to(k.cr, 0, 0);
+    cairo_curve_to(k.cr, w * 0.35, iy, w * 0.65, iy, w, 0);
+    cairo_curve_to(k.cr, w - ix, h * 0.35, w - ix, h * 0.65, w, h);
+    cairo_curve_to(k.cr, w * 0.65, h - iy, w * 0.35, h - iy, 0, h);
+    cairo_curve_to(k.cr, ix, h * 0.65, ix, h * 0.35, 0, 0);
+    cairo_close_path(k.cr);
+    cairo_save(k.cr);
+    cairo_clip(k.cr);
+    set(k.cr, c);
+    cairo_paint(k.cr);
+    ellipse(k.cr, w * 0.5, h * 0.02, w * 0.55, h * 0.2, top_of(c));
+    ellipse(k.cr, w * 0.5, h * 1.02, w * 0.6, h * 0.24, side_of(c));
+    cairo_restore(k.cr);
+    double r = std::max(1.5, std::min(w, h) * 0.05);
+    for (double x : {0.3, 0.7}) line(k.cr, w * 0.5, h * 0.5, w * x, h * 0.3, std::max(1.0, r * 0.4), side_of(c));
+    for (double x : {0.3, 0.7}) line(k.cr, w * 0.5, h * 0.5, w * x, h * 0.72, std::max(1.0, r * 0.4), side_of(c));
+    knob(k.cr, w * 0.5, h * 0.5, r, k.accent);
+}
+
+// A shallow tray with a raised rim, seen a little from above.
+void tray(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double rim = std::max(2.0, std::min(w, h) * 0.1);
+    box(k.cr, 0, 0, w, h, k.rad(6), side_of(c));
+    box(k.cr, 0, 0, w, h - rim * 0.6, k.rad(6), top_of(c));
+    box(k.cr, rim, rim, w - 2 * rim, h - 2 * rim, k.rad(4), dark(c, 0.88));
+    box(k.cr, rim, rim, w - 2 * rim, rim * 0.6, k.rad(3), dark(c, 0.72));
+}
+
 // ---- the table of pieces -------------------------------------------------------
 
 struct Piece {
@@ -1346,7 +1495,7 @@ const Piece kPieces[] = {
     {"drawer", drawer},
     {"desk", desk},
     {"table", table},
-    {"shelf", shelf},
+    {"shelf", shelf_with_shadow},
     {"bookcase", bookcase},
     {"chest", chest},
     {"crate", crate},
@@ -1356,6 +1505,12 @@ const Piece kPieces[] = {
     {"coat_stand", coat_stand},
     {"bench", bench},
     {"case_clock", case_clock},
+    {"ball_rack", ball_rack},
+    {"tool_rack", tool_rack},
+    {"curtain", curtain},
+    {"lantern", lantern},
+    {"cushion", cushion},
+    {"tray", tray},
     {"door", door},
     {"door_open", door_open},
     {"arched_door", arched_door},

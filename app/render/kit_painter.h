@@ -20,12 +20,14 @@
 //     wood: wardrobe, cupboard, cabinet (glazed), chest_of_drawers, drawer (one
 //       front), desk, table, shelf (wall shelf), bookcase, chest (domed trunk),
 //       crate, barrel, workbench, easel, coat_stand, bench, case_clock, door
-//       (panelled), door_open, arched_door
+//       (panelled), door_open, arched_door, ball_rack, tool_rack (pegboard), tray
 //     steel: safe, wall_safe, strongbox, locker, fuse_box, toolbox_closed (red
 //       metal), stove (iron)
 //     other: window (frame colour; light sky), fireplace (stone or brick),
 //       notice_board (cork), blackboard (slate), poster (paper), pedestal
-//       (stone), rug (cloth, lying on the floor), tapestry (cloth on a rod)
+//       (stone), rug (cloth, lying on the floor), tapestry (cloth on a rod),
+//       curtain (cloth, drawn), cushion (cloth), lantern (iron or brass; its glass lit)
+//   The shelf throws its own shadow on the wall: give it no stand.
 // - puzzle parts for close-ups. The game draws glyphs and captions over the
 //   box's centre, so each leaves a flat face there in exactly look.fill (the
 //   level picks the ink against that colour):

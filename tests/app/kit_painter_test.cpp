@@ -51,6 +51,8 @@ Material material_of(std::string_view piece) {
         {"note", {0xF2E8CF, 0x3A3D42}},       {"panel_steel", {0x8E9AA6, 0x3A3D42}}, {"panel_wood", {0xA8693C, 0x3A3D42}},
         {"panel_brass", {0xD6A23A, 0x3A3D42}}, {"padlock_panel", {0xC0392B, 0xE0B24A}}, {"socket", {0x8D6E63, 0x3A3D42}},
         {"slot_round", {0x8D6E63, 0x3A3D42}}, {"peg_hole", {0xA8693C, 0x3A3D42}},   {"ring_slot", {0x8E9AA6, 0x3A3D42}},
+        {"ball_rack", {0xA8693C, 0x3A3D42}},  {"tool_rack", {0xD9A066, 0x3A3D42}},  {"curtain", {0x9C3D48, 0xD6A23A}},
+        {"lantern", {0x3A3D42, 0xE0B24A}},    {"cushion", {0x7B5EA7, 0xE0B24A}},    {"tray", {0xA8693C, 0x3A3D42}},
     };
     auto it = kOf.find(piece);
     return it == kOf.end() ? Material{0x808080, 0x202020} : it->second;
@@ -248,10 +250,12 @@ TEST(KitPainter, ContactSheets) {
         double x = (i % cols) * cell_w + 8, y = (i / cols) * cell_h + 6;
         bool floor = piece != "drawer" && piece != "window" && piece != "shelf" && piece != "notice_board" &&
                      piece != "blackboard" && piece != "poster" && piece != "wall_safe" && piece != "tapestry" &&
-                     piece != "fuse_box";
+                     piece != "fuse_box" && piece != "tool_rack" && piece != "curtain";
         cairo_save(sheet.cr);
         cairo_translate(sheet.cr, x, y);
-        app::paint_stand_shadow(sheet.cr, 132, 168, 1.0, floor ? platform::Stand::floor : platform::Stand::wall, 0, 0, 120, 160);
+        // The shelf throws its own shadow.
+        if (piece != "shelf")
+            app::paint_stand_shadow(sheet.cr, 132, 168, 1.0, floor ? platform::Stand::floor : platform::Stand::wall, 0, 0, 120, 160);
         EXPECT_TRUE(app::paint_kit(sheet.cr, piece, 120, 160, 1.0, look_of(piece)));
         cairo_translate(sheet.cr, 134, 100);
         EXPECT_TRUE(app::paint_kit(sheet.cr, piece, 60, 60, 1.0, look_of(piece)));
