@@ -16,7 +16,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "app/render/font_book.h"
 #include "app/render/kit_painter.h"
+#include "app/render/look_painter.h"
 #include "platform/kit_pieces.h"
 #include "platform/look.h"
 
@@ -228,16 +230,36 @@ TEST(KitPainter, StandShadowsFallUnderOrBesideTheirObject) {
 
 // ---- contact sheets ------------------------------------------------------------
 
-void label(cairo_t* cr, double x, double y, const std::string& text) {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 11);
-    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
+// A piece's name under its cell, set with the game's own fonts (cairo's toy
+// text would pull in fontconfig's caches, which never free).
+void label(cairo_t* cr, double x, double y, const std::string& text, app::FontBook& fonts) {
+    SDL_Surface* t = app::paint_text(text, 11, false, 0xF0F0F0, 0, 0, fonts);
+    if (!t) return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t->w, t->h);
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    SDL_LockSurface(t);
+    for (int row = 0; row < t->h; ++row)
+        for (int col = 0; col < t->w; ++col) {
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<unsigned char*>(t->pixels) + row * t->pitch + 4 * col, 4);
+            std::uint32_t a = v >> 24;
+            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            std::uint32_t out = a << 24 | pre((v >> 16) & 0xFF) << 16 | pre((v >> 8) & 0xFF) << 8 | pre(v & 0xFF);
+            std::memcpy(dst + row * stride + 4 * col, &out, 4);
+        }
+    SDL_UnlockSurface(t);
+    cairo_surface_mark_dirty(s);
+    cairo_set_source_surface(cr, s, x, y - t->h);
+    cairo_paint(cr);
+    cairo_surface_destroy(s);
+    SDL_FreeSurface(t);
 }
 
 TEST(KitPainter, ContactSheets) {
     std::filesystem::create_directories(kDir);
+    app::FontBook fonts;
     // Every piece large (with its shadow, on a wall) and small, in rows.
     const int cols = 6, cell_w = 210, cell_h = 190;
     const int n = static_cast<int>(std::size(platform::kKitPieces));
@@ -260,7 +282,7 @@ TEST(KitPainter, ContactSheets) {
         cairo_translate(sheet.cr, 134, 100);
         EXPECT_TRUE(app::paint_kit(sheet.cr, piece, 60, 60, 1.0, look_of(piece)));
         cairo_restore(sheet.cr);
-        label(sheet.cr, x, y + 180, std::string(piece));
+        label(sheet.cr, x, y + 182, std::string(piece), fonts);
         ++i;
     }
     ASSERT_EQ(cairo_surface_write_to_png(sheet.surface, (kDir + "pieces.png").c_str()), CAIRO_STATUS_SUCCESS);
