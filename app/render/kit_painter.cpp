@@ -879,8 +879,8 @@ void rug(const Kit& k) {
         double t = inset * h / w;
         poly(k.cr, {{in + inset, fr + t}, {w - in - inset, fr + t}, {w - inset, h - fr - t}, {inset, h - fr - t}}, col);
     };
-    for (double x = in; x <= w - in; x += std::max(2.0, 3 * k.px)) line(k.cr, x, 0, x, fr + 1, std::max(1.0, 1 * k.px), lift(c, 0.4));
-    for (double x = 0; x <= w; x += std::max(2.0, 3 * k.px)) line(k.cr, x, h - fr - 1, x, h, std::max(1.0, 1 * k.px), lift(c, 0.4));
+    for (double x = in; x <= w - in; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, 0, x, fr + 1, std::max(1.0, 1 * k.px), lift(c, 0.4));
+    for (double x = 0; x <= w; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, h - fr - 1, x, h, std::max(1.0, 1 * k.px), lift(c, 0.4));
     quad(0, side_of(c));
     quad(w * 0.02, c);
     quad(w * 0.07, k.accent);
@@ -1017,6 +1017,64 @@ void case_clock(const Kit& k) {
     box(k.cr, w / 2 - pw / 2, py, pw, ph, k.rad(3), deep_of(c));
     line(k.cr, w / 2, py, w / 2, py + ph * 0.7, std::max(1.0, pw * 0.06), k.accent);
     disc(k.cr, w / 2, py + ph * 0.72, pw * 0.22, k.accent);
+}
+
+// ---- opened ------------------------------------------------------------------
+
+// The safe with its door swung open to the left: the dark inside, a shelf,
+// the door's edge and its dial seen on the open leaf.
+void safe_open(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double foot = h * 0.06;
+    feet(k, w * 0.08, w * 0.92, h - foot, foot, deep_of(c));
+    slab(k.cr, w * 0.18, 0, w * 0.82, h - foot, k.rad(7), c, std::max(2.0, h * 0.08), std::max(2.0, h * 0.06));
+    double m = std::min(w, h) * 0.09;
+    double ix = w * 0.18 + m, iy = h * 0.08 + m * 0.6, iw = w * 0.82 - 2 * m, ih = h - foot - h * 0.06 - iy - m * 0.6;
+    box(k.cr, ix, iy, iw, ih, k.rad(3), rgb(0x23272B));
+    box(k.cr, ix, iy, iw, ih * 0.12, k.rad(3), rgb(0x16191C));
+    box(k.cr, ix, iy + ih * 0.55, iw, std::max(2.0, ih * 0.05), 0, dark(c, 0.6));
+    // The open door, seen at a steep angle.
+    double dw = w * 0.2;
+    poly(k.cr, {{0, iy - ih * 0.06}, {dw, iy}, {dw, iy + ih}, {0, iy + ih + ih * 0.06}}, c);
+    poly(k.cr, {{dw, iy}, {dw + w * 0.04, iy + ih * 0.01}, {dw + w * 0.04, iy + ih * 0.99}, {dw, iy + ih}}, side_of(c));
+    ellipse(k.cr, dw * 0.45, iy + ih * 0.5, dw * 0.22, ih * 0.16, lift(c, 0.3));
+    ellipse(k.cr, dw * 0.45, iy + ih * 0.5, dw * 0.13, ih * 0.1, side_of(c));
+}
+
+void wall_safe_open(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double f = std::min(w, h) * 0.08;
+    box(k.cr, 0, 0, w, h, k.rad(4), deep_of(c));
+    box(k.cr, f, f, w - 2 * f, h - 2 * f, k.rad(3), rgb(0x23272B));
+    box(k.cr, f, f, w - 2 * f, (h - 2 * f) * 0.14, k.rad(3), rgb(0x16191C));
+    double dw = w * 0.16;
+    poly(k.cr, {{0, f * 0.2}, {dw, f}, {dw, h - f}, {0, h - f * 0.2}}, c);
+    poly(k.cr, {{dw, f}, {dw + w * 0.03, f * 1.1}, {dw + w * 0.03, h - f * 1.1}, {dw, h - f}}, side_of(c));
+    ellipse(k.cr, dw * 0.5, h * 0.5, dw * 0.25, h * 0.15, lift(c, 0.3));
+}
+
+// The trunk with its lid thrown back: the dark inside, the lid's underside.
+void chest_open(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double rim = h * 0.5, bottom = h * 0.97;
+    Rgb strap = deep_of(k.accent);
+    // The lid stands up behind, its lining toward us.
+    slab(k.cr, w * 0.03, 0, w * 0.94, rim * 0.9, k.rad(6), side_of(c), 0, 0);
+    box(k.cr, w * 0.08, rim * 0.1, w * 0.84, rim * 0.75, k.rad(4), dark(c, 0.6));
+    for (double sx : {w * 0.2, w * 0.8}) box(k.cr, sx - w * 0.04, 0, w * 0.08, rim * 0.9, 0, strap);
+    // The opening, then the body's front.
+    ellipse(k.cr, w / 2, rim, w * 0.5, h * 0.08, dark(c, 0.4));
+    ellipse(k.cr, w / 2, rim + h * 0.01, w * 0.46, h * 0.06, rgb(0x1E1814));
+    slab(k.cr, 0, rim, w, bottom - rim, k.rad(4), c, (bottom - rim) * 0.1, (bottom - rim) * 0.12);
+    for (double sx : {w * 0.2, w * 0.8}) box(k.cr, sx - w * 0.04, rim, w * 0.08, bottom - rim, 0, strap);
+    double cs = std::min(w, h) * 0.12;
+    box(k.cr, 0, bottom - cs, cs, cs, k.rad(3), strap);
+    box(k.cr, w - cs, bottom - cs, cs, cs, k.rad(3), strap);
+    double pw = w * 0.14, ph = h * 0.14;
+    slab(k.cr, w / 2 - pw / 2, rim, pw, ph, k.rad(3), k.accent, ph * 0.15, ph * 0.12);
 }
 
 // ---- puzzle parts ------------------------------------------------------------
@@ -1184,8 +1242,8 @@ void panel_steel(const Kit& k) {
     cairo_fill(k.cr);
     cairo_restore(k.cr);
     double r = std::max(1.2, std::min(4.5 * k.px, m * 0.3));
-    int nx = std::max(1, static_cast<int>(w / (60 * k.px)));
-    int ny = std::max(1, static_cast<int>(h / (60 * k.px)));
+    int nx = std::clamp(static_cast<int>(w / (60 * k.px)), 1, 40);
+    int ny = std::clamp(static_cast<int>(h / (60 * k.px)), 1, 40);
     for (int i = 0; i <= nx; ++i) {
         double x = m * 0.45 + (w - m * 0.9) * i / nx;
         rivet(k, x, m * 0.45, r, c);
@@ -1369,7 +1427,7 @@ void tool_rack(const Kit& k) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
     slab(k.cr, 0, 0, w, h, k.rad(4), c, k.band(4, 0.06), k.band(4, 0.06));
-    double step = std::max(6.0, std::min(w, h) * 0.12);
+    double step = std::max({6.0, std::min(w, h) * 0.12, std::max(w, h) / 60});
     for (double y = step * 0.7; y < h - step * 0.4; y += step)
         for (double x = step * 0.7; x < w - step * 0.4; x += step) cairo_rectangle(k.cr, x - 0.8 * k.px, y - 0.8 * k.px, 1.6 * k.px + 0.5, 1.6 * k.px + 0.5);
     set(k.cr, dark(c, 0.6));
@@ -1498,6 +1556,7 @@ const Piece kPieces[] = {
     {"shelf", shelf_with_shadow},
     {"bookcase", bookcase},
     {"chest", chest},
+    {"chest_open", chest_open},
     {"crate", crate},
     {"barrel", barrel},
     {"workbench", workbench},
@@ -1516,6 +1575,8 @@ const Piece kPieces[] = {
     {"arched_door", arched_door},
     {"safe", safe},
     {"wall_safe", wall_safe},
+    {"safe_open", safe_open},
+    {"wall_safe_open", wall_safe_open},
     {"strongbox", strongbox},
     {"locker", locker},
     {"fuse_box", fuse_box},
@@ -1582,7 +1643,7 @@ void paint_backdrop(cairo_t* cr, double w, double h, double px, const platform::
     set(cr, wall);
     cairo_paint(cr);
     // Wallpaper: faint stripes, a few wide rectangles.
-    double stripe = 40 * px;
+    double stripe = std::max(40 * px, w / 100);
     for (double x = stripe * 0.25; x < w; x += stripe) cairo_rectangle(cr, x, 0, stripe * 0.5, h);
     set(cr, dark(wall, 0.6), 0.06);
     cairo_fill(cr);
@@ -1596,7 +1657,7 @@ void paint_backdrop(cairo_t* cr, double w, double h, double px, const platform::
         // Boards running away from the viewer toward a point above the floor line,
         // and a few joints across them, closer together far off.
         double vx = w / 2, vy = fy - (h - fy) * 2.2;
-        double spacing = 80 * px;
+        double spacing = std::max(80 * px, w / 60);
         int n = static_cast<int>(w / spacing) + 4;
         for (int i = -n; i <= n; ++i) {
             double xb = vx + i * spacing * 1.6;
@@ -1658,8 +1719,13 @@ void paint_stand_shadow(cairo_t* cr, double w, double h, double px, platform::St
     cairo_clip(cr);
     if (stand == platform::Stand::floor) {
         // Centred on the object's foot, kept inside the box so its upper half shows at the sides.
-        double rx = content_w * 0.62, ry = std::clamp(content_w * 0.07, 3 * px, 12 * px);
+        // As wide as the box allows, fading out before its edges so none cuts it off.
         double cx = content_x + content_w / 2;
+        double rx = std::min(content_w * 0.62, std::min(cx, w - cx)), ry = std::clamp(content_w * 0.07, 3 * px, 12 * px);
+        if (rx < 1) {
+            cairo_restore(cr);
+            return;
+        }
         double cy = std::min(content_y + content_h, h - ry);
         cairo_save(cr);
         cairo_translate(cr, cx, cy);

@@ -20,8 +20,8 @@
 //     wood: wardrobe, cupboard, cabinet (glazed), chest_of_drawers, drawer (one
 //       front), desk, table, shelf (wall shelf), bookcase, chest (domed trunk),
 //       crate, barrel, workbench, easel, coat_stand, bench, case_clock, door
-//       (panelled), door_open, arched_door, ball_rack, tool_rack (pegboard), tray
-//     steel: safe, wall_safe, strongbox, locker, fuse_box, toolbox_closed (red
+//       (panelled), door_open, arched_door, chest_open, ball_rack, tool_rack (pegboard), tray
+//     steel: safe, safe_open, wall_safe, wall_safe_open, strongbox, locker, fuse_box, toolbox_closed (red
 //       metal), stove (iron)
 //     other: window (frame colour; light sky), fireplace (stone or brick),
 //       notice_board (cork), blackboard (slate), poster (paper), pedestal

@@ -53,6 +53,7 @@ Material material_of(std::string_view piece) {
         {"note", {0xF2E8CF, 0x3A3D42}},       {"panel_steel", {0x8E9AA6, 0x3A3D42}}, {"panel_wood", {0xA8693C, 0x3A3D42}},
         {"panel_brass", {0xD6A23A, 0x3A3D42}}, {"padlock_panel", {0xC0392B, 0xE0B24A}}, {"socket", {0x8D6E63, 0x3A3D42}},
         {"slot_round", {0x8D6E63, 0x3A3D42}}, {"peg_hole", {0xA8693C, 0x3A3D42}},   {"ring_slot", {0x8E9AA6, 0x3A3D42}},
+        {"safe_open", {0x5D6B78, 0xE0B24A}},  {"wall_safe_open", {0x8E9AA6, 0xD9482B}}, {"chest_open", {0xA8693C, 0x6B6F76}},
         {"ball_rack", {0xA8693C, 0x3A3D42}},  {"tool_rack", {0xD9A066, 0x3A3D42}},  {"curtain", {0x9C3D48, 0xD6A23A}},
         {"lantern", {0x3A3D42, 0xE0B24A}},    {"cushion", {0x7B5EA7, 0xE0B24A}},    {"tray", {0xA8693C, 0x3A3D42}},
     };
@@ -271,7 +272,7 @@ TEST(KitPainter, ContactSheets) {
     for (std::string_view piece : platform::kKitPieces) {
         double x = (i % cols) * cell_w + 8, y = (i / cols) * cell_h + 6;
         bool floor = piece != "drawer" && piece != "window" && piece != "shelf" && piece != "notice_board" &&
-                     piece != "blackboard" && piece != "poster" && piece != "wall_safe" && piece != "tapestry" &&
+                     piece != "blackboard" && piece != "poster" && piece != "wall_safe" && piece != "wall_safe_open" && piece != "tapestry" &&
                      piece != "fuse_box" && piece != "tool_rack" && piece != "curtain";
         cairo_save(sheet.cr);
         cairo_translate(sheet.cr, x, y);
