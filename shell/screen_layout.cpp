@@ -83,22 +83,44 @@ DisplayPtr button(const std::string& name, double x, double y, double w, double 
     return b;
 }
 
+// A picture of the scenes, x, y, w, h its box on the stage.
+DisplayPtr picture(const std::string& name, const std::string& art, double x, double y, double w, double h,
+                   platform::Stand stand = platform::Stand::none) {
+    auto p = box(name, x, y, w, h, 0x6B5A48, Shape::none);
+    p->look.art = art;
+    p->look.stand = stand;
+    p->mouse_enabled = false;
+    return p;
+}
+
 // --- frame 1 ---
 
 ClipPtr splash() {
     // 111 frames at 30 per second: 3.7 s, then its last frame hands over.
+    // A house at night, seen from its garden: the game's promise.
     auto c = std::make_shared<Clip>("splash", 111);
     c->own_rect = {0, 0, 800, 480};
-    c->look.shape = Shape::rect;
-    c->look.fill = kNight;
-    // Title high up: a network notice (middle) or a consent form (bottom) may
-    // stand over the splash, and it stays readable above them.
+    c->look.shape = Shape::backdrop;
+    c->look.fill = 0x22375E;      // night sky
+    c->look.floor = 0x2F5A36;     // lawn
+    c->look.skirting = 0x24462A;
+    c->look.floor_y = 404;
+    c->look.light = 0.35;
+    c->add_span({1, 111, [] { return picture("moon", "fluent/crescent-moon", 668, 28, 64, 64); }});
+    c->add_span({1, 111, [] { return picture("star1", "fluent/glowing-star", 84, 44, 30, 30); }});
+    c->add_span({1, 111, [] { return picture("star2", "fluent/glowing-star", 600, 150, 22, 22); }});
+    c->add_span({1, 111, [] { return picture("tree1", "fluent/evergreen-tree", 96, 236, 140, 170, platform::Stand::floor); }});
+    c->add_span({1, 111, [] { return picture("tree2", "fluent/deciduous-tree", 572, 250, 140, 156, platform::Stand::floor); }});
+    c->add_span({1, 111, [] { return picture("house", "fluent/house-with-garden", 262, 180, 276, 226, platform::Stand::floor); }});
+    // Title high up: a network notice (middle) or a consent form may stand
+    // over the splash, and it stays readable above them.
     c->add_span({1, 111, [] { return text("title", 0, 56, 800, 70, "Room Escape", 54, kAmber); }});
     c->add_span({1, 111, [] { return text("subtitle", 0, 136, 800, 30, "Thirty rooms. Find the way out.", 22); }});
-    // A bar that fills as the splash plays: one step every 11 frames.
+    // A bar on the lawn that fills as the splash plays: one step every 11 frames.
+    c->add_span({1, 111, [] { return box("track", 244, 434, 312, 26, 0x1B2B1E, Shape::round_rect); }});
     for (int k = 0; k < 10; ++k) {
         int first = 1 + k * 11;
-        c->add_span({first, 111, [k] { return box("step" + std::to_string(k + 1), 250 + k * 30, 320, 26, 14, kAmber); }});
+        c->add_span({first, 111, [k] { return box("step" + std::to_string(k + 1), 250 + k * 30, 440, 26, 14, kAmber); }});
     }
     return c;
 }
@@ -106,10 +128,25 @@ ClipPtr splash() {
 // --- main page ---
 
 DisplayPtr main_background() {
-    auto b = box("mainBg", 0, 0, 800, 480, 0x1E3A5F);
+    // A room of the game with its way out: wall, floor, a door, a window.
+    auto b = box("mainBg", 0, 0, 800, 480, 0x8A7560, Shape::backdrop);
+    b->look.floor = 0x4B3626;
+    b->look.skirting = 0x2A1D14;
+    b->look.floor_y = 352;
+    b->look.light = 0.4;
+    b->look.line_width = 0;
     b->mouse_enabled = false;
-    put(b, text("title", 0, 50, 800, 70, "Room Escape", 54, kAmber));
-    put(b, text("subtitle", 0, 125, 800, 30, "Thirty rooms to escape from", 22));
+    put(b, picture("door", "fluent/door", 46, 132, 180, 226, platform::Stand::floor));
+    put(b, picture("window", "fluent/window", 584, 120, 150, 124, platform::Stand::wall));
+    put(b, picture("plant", "fluent/potted-plant", 612, 262, 92, 96, platform::Stand::floor));
+    // The name on a board hung on the wall.
+    auto sign = box("sign", 196, 34, 408, 130, 0x4A3526, Shape::round_rect);
+    sign->look.line = 0x2A1D14;
+    sign->look.line_width = 3;
+    sign->mouse_enabled = false;
+    put(b, sign);
+    put(b, text("title", 0, 46, 800, 70, "Room Escape", 54, kAmber));
+    put(b, text("subtitle", 0, 121, 800, 30, "Thirty rooms to escape from", 22));
     return b;
 }
 
@@ -120,8 +157,12 @@ DisplayPtr more_button() { return button("more_btn", 280, 300, 240, 56, "Our gam
 DisplayPtr more_games_opener() { return button("moreGamesOpener", 280, 372, 240, 56, "More games", 0x9BC3E6, 18); }
 
 DisplayPtr idle_button() {
-    auto b = button("idleBtn", 730, 410, 56, 56, "*", 0x6C8EBF, 26);
-    b->look.shape = Shape::ellipse;
+    auto b = box("idleBtn", 730, 410, 56, 56, 0x6C8EBF, Shape::ellipse);
+    platform::Look face = b->look;
+    face.caption = "*";
+    face.caption_size = 26;
+    face.caption_colour = kInk;
+    dl::make_raised(*b, face);
     return b;
 }
 
@@ -436,13 +477,16 @@ DisplayPtr save_notice(double x, double y, const std::string& line1, const std::
 }
 
 DisplayPtr network_notice() {
-    // Between the splash's subtitle and its progress bar.
-    auto n = box("netcheck", 130, 180, 540, 130, 0x7A1F1F, Shape::round_rect);
+    // Between the splash's subtitle and its progress bar. On a desktop there
+    // may be no network at all: its last line says how to play without one.
+    auto n = box("netcheck", 90, 180, 620, 160, 0x7A1F1F, Shape::round_rect);
     n->visible = false;
     n->mouse_enabled = false;
-    put(n, text("text", 0, 12, 540, 40, "No network connection", 28, kWhite));
-    put(n, text("text2", 20, 56, 500, 30, "This game needs an internet connection.", 20, kWhite));
-    put(n, text("text3", 20, 90, 500, 30, "It goes on by itself when the connection is back.", 18, kWhite));
+    put(n, text("text", 0, 12, 620, 40, "No network connection", 28, kWhite));
+    put(n, text("text2", 20, 56, 580, 30, "This game needs an internet connection.", 20, kWhite));
+    put(n, text("text3", 20, 88, 580, 30, "It goes on by itself when the connection is back.", 18, kWhite));
+    put(n, text("text4", 10, 124, 600, 26, "To play offline, set reachability_address: \"\" in ~/.config/escape/settings.yaml",
+                 14, 0xFFE6A8));
     return n;
 }
 

@@ -42,6 +42,10 @@ TEST(StartUp, OfflineAtTheSplashsEndTheAppWaitsThenGoesOnWhenTheNetworkReturns) 
     EXPECT_TRUE(r.logged(r.settings.reachability_address)) << "the log names the address checked";
     EXPECT_FALSE(r.find("splash.title")->stage_bounds().intersects(r.find("netcheck")->stage_bounds()))
         << "the splash stays readable under the notice";
+    // On a desktop there may be no network at all: the notice names the
+    // setting that switches the check off, and the file it goes in.
+    EXPECT_NE(r.text("netcheck.text4").find("reachability_address: \"\""), std::string::npos);
+    EXPECT_NE(r.text("netcheck.text4").find("~/.config/escape/settings.yaml"), std::string::npos);
     r.wait(5000);
     EXPECT_EQ(r.main->screen(), "splash");
     EXPECT_FALSE(r.find("splash")->visible);
