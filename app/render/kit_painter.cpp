@@ -520,15 +520,18 @@ void combination_dial(const Kit& k, double cx, double cy, double r, Rgb steel) {
     box(k.cr, cx - r * 0.09, cy - r * 0.9, r * 0.18, r * 0.3, r * 0.05, k.accent);
 }
 
-// A spoked handle wheel, as on a safe door.
+// A spoked handle wheel, as on a safe door: a hub, three spokes with knobs.
 void handle_wheel(const Kit& k, double cx, double cy, double r, Rgb c) {
+    disc(k.cr, cx, cy + r * 0.08, r * 0.5, dark(c, 0.55));
     for (int i = 0; i < 3; ++i) {
-        double a = kPi / 2 + i * 2 * kPi / 3;
-        line(k.cr, cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r, std::max(1.5, r * 0.26), side_of(c));
-        disc(k.cr, cx + std::cos(a) * r, cy + std::sin(a) * r, r * 0.24, c);
+        double a = -kPi / 2 + i * 2 * kPi / 3;
+        double ex = cx + std::cos(a) * r, ey = cy + std::sin(a) * r;
+        line(k.cr, cx, cy, ex, ey, std::max(2.0, r * 0.3), c);
+        disc(k.cr, ex, ey + r * 0.06, r * 0.3, dark(c, 0.6));
+        disc(k.cr, ex, ey, r * 0.28, lift(c, 0.15));
     }
-    disc(k.cr, cx, cy, r * 0.34, c);
-    disc(k.cr, cx - r * 0.08, cy - r * 0.1, r * 0.12, lift(c, 0.5));
+    disc(k.cr, cx, cy, r * 0.42, c);
+    disc(k.cr, cx - r * 0.1, cy - r * 0.12, r * 0.14, lift(c, 0.5));
 }
 
 void hinge(const Kit& k, double x, double y, double w, double h, Rgb c) {
@@ -551,7 +554,7 @@ void safe(const Kit& k) {
     hinge(k, dx - m * 0.55, dy + dh * 0.67, m * 0.5, dh * 0.18, c);
     double r = std::min(dw * 0.25, dh * 0.32);
     combination_dial(k, dx + dw * 0.38, dy + dh * 0.5, r, c);
-    handle_wheel(k, dx + dw * 0.8, dy + dh * 0.5, std::min(dw * 0.12, dh * 0.2), lift(c, 0.25));
+    handle_wheel(k, dx + dw * 0.8, dy + dh * 0.5, std::min(dw * 0.13, dh * 0.22), lift(c, 0.45));
 }
 
 void wall_safe(const Kit& k) {

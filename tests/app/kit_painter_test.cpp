@@ -296,8 +296,6 @@ TEST(KitPainter, ContactSheets) {
     l.skirting = 0x2A1D14;
     l.floor_y = 272;
     l.light = 0.35;
-    Canvas room(800, 400);
-    app::paint_backdrop(room.cr, 800, 400, 1.0, l);
     struct Placed {
         std::string_view piece;
         double x, y, w, h;
@@ -308,14 +306,20 @@ TEST(KitPainter, ContactSheets) {
         {"window", 360, 70, 120, 130, platform::Stand::wall},    {"door", 580, 60, 160, 222, platform::Stand::floor},
         {"plaque", 370, 220, 100, 30, platform::Stand::wall},    {"chest", 470, 220, 90, 62, platform::Stand::floor},
     };
-    for (const Placed& p : placed) {
-        cairo_save(room.cr);
-        cairo_translate(room.cr, p.x, p.y);
-        app::paint_stand_shadow(room.cr, p.w + 10, p.h + 10, 1.0, p.stand, 0, 0, p.w, p.h);
-        app::paint_kit(room.cr, p.piece, p.w, p.h, 1.0, look_of(p.piece));
-        cairo_restore(room.cr);
+    // At the stage's own size and at a large window's.
+    for (double px : {1.0, 2.4}) {
+        Canvas room(static_cast<int>(800 * px), static_cast<int>(400 * px));
+        app::paint_backdrop(room.cr, room.w, room.h, px, l);
+        for (const Placed& p : placed) {
+            cairo_save(room.cr);
+            cairo_translate(room.cr, p.x * px, p.y * px);
+            app::paint_stand_shadow(room.cr, (p.w + 10) * px, (p.h + 10) * px, px, p.stand, 0, 0, p.w * px, p.h * px);
+            app::paint_kit(room.cr, p.piece, p.w * px, p.h * px, px, look_of(p.piece));
+            cairo_restore(room.cr);
+        }
+        const std::string name = px == 1.0 ? "room.png" : "room-large.png";
+        ASSERT_EQ(cairo_surface_write_to_png(room.surface, (kDir + name).c_str()), CAIRO_STATUS_SUCCESS);
     }
-    ASSERT_EQ(cairo_surface_write_to_png(room.surface, (kDir + "room.png").c_str()), CAIRO_STATUS_SUCCESS);
 
     Look close = l;
     close.fill = 0x5A4A3C;
