@@ -95,6 +95,21 @@ TEST(EscapeProgram, ALevelFaultIsNamedWithItsFileAndLineByTheBuildAndByLevel) {
     r = run(std::string(ESCAPE_BIN) + " --headless --level " + cut + " --script " + script);
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("level-1.truncated: compiled data file is truncated"), std::string::npos) << r.out;
+    r = run(std::string(ESCAPE_COMPILE_BIN) + " rooms " + cut);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("compiled data file is truncated"), std::string::npos) << r.out;
+}
+
+// The contact-sheet script lays the rooms out in this order: by frame, so p10
+// comes after p9, not after p1.
+TEST(EscapeProgram, TheRoomListingGivesTheLevelAndItsRoomsInFrameOrder) {
+    std::string level = engine::level_movie_path(ESCAPE_DATA_DIR, 1);
+    if (!std::filesystem::exists(level)) GTEST_SKIP() << "no level movie 1 built";
+    Outcome r = run(std::string(ESCAPE_COMPILE_BIN) + " rooms " + level);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("level\t1\tTessavel\nroom\tp1\tHall\nroom\tp2\tLibrary\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("room\tp9\tShelf\nroom\tp10\tChest\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("room\tp20\tDoor lock\n"), std::string::npos) << r.out;
 }
 #endif
 
