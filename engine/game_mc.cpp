@@ -706,6 +706,22 @@ void GameMc::inv_fun1(const DisplayPtr& item) {
     slots_[item.get()] = {kSlot0, 0};
     item->set_width(50);
     item->set_height(50);
+    // An item with a view of its own carries a small magnifier while in the
+    // bar, so that a player sees at a glance that tapping it shows more.
+    if (!item->child("view_mark"))
+        for (const auto& iv : data_.item_views)
+            if (iv.item == item->name) {
+                const Rect& r = item->own_rect;
+                const double side = std::min(r.w, r.h) * 0.4;
+                Look mark = shape_look(Shape::ellipse, 0x2a6fb0, 0xffffff, 1.5);
+                mark.symbol = "zoom";
+                mark.caption_colour = 0xffffff;
+                auto m = make_at<Clip>("view_mark", {r.x + r.w - side, r.y, side, side}, mark);
+                m->stop();
+                m->mouse_enabled = false;
+                item->add_child(m);
+                break;
+            }
     inv_.push_back(item);
     item->hand_cursor = true;
     std::weak_ptr<DisplayObject> w = item;
@@ -718,6 +734,7 @@ void GameMc::re_arrange_fun(const DisplayPtr& item) {
     if (!item) return;
     item->remove_listener(EventType::press, "press_fun");
     item->remove_from_parent();
+    if (auto m = item->child("view_mark")) m->remove_from_parent();
     auto pos = std::find(inv_.begin(), inv_.end(), item);
     if (pos == inv_.end()) return;
     std::size_t idx = static_cast<std::size_t>(pos - inv_.begin());

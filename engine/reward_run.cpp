@@ -1,5 +1,7 @@
 #include "engine/reward_run.h"
 
+#include <cstdint>
+
 #include "engine/game_ops.h"
 
 namespace engine {
@@ -97,6 +99,25 @@ bool gate_holds(const std::vector<std::string>& gate, const Var& var) {
     for (const auto& f : gate)
         if (!var.get(f)) return false;
     return true;
+}
+
+void watch_gate(Clip& puzzle, const std::vector<std::string>& gate, LevelContext& ctx) {
+    if (gate.empty()) return;
+    auto power = puzzle.child("power");
+    if (!power || !power->as_clip() || power->as_clip()->total_frames() < 2) return;
+    std::weak_ptr<platform::DisplayObject> weak = power;
+    const std::string key = "gate_lamp:" + std::to_string(reinterpret_cast<std::uintptr_t>(power.get()));
+    auto show = [weak, gate, &var = ctx.var, &scheduler = ctx.scheduler, key] {
+        auto p = weak.lock();
+        if (!p || !p->parent() || !p->stage()) {
+            scheduler.remove_frame_handler(key);
+            return;
+        }
+        const int want = gate_holds(gate, var) ? 2 : 1;
+        if (auto* c = p->as_clip(); c && c->current_frame() != want) c->goto_and_stop(want);
+    };
+    show();
+    if (!ctx.scheduler.has_frame_handler(key)) ctx.scheduler.add_frame_handler(key, show, &ctx.scope);
 }
 
 void solve(Clip& clip, const std::string& clue, const std::string& solved_flag, int from, LevelContext& ctx) {

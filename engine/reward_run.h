@@ -57,6 +57,12 @@ bool stop_or_end_solved(platform::Clip& clip, const std::string& solved_flag, co
 // True when every flag of the gate holds (an empty gate holds).
 bool gate_holds(const std::vector<std::string>& gate, const Var& var);
 
+// A puzzle whose gate may not hold yet shows it: its part `power` (a clip of
+// two frames: unlit, lit), when it has one, stands on frame 2 exactly while
+// the gate holds, checked every frame while the puzzle is on the stage, so a
+// player who solves it too early sees why nothing happens.
+void watch_gate(platform::Clip& puzzle, const std::vector<std::string>& gate, LevelContext& ctx);
+
 // The solve: consume the clue (if any, through the main clip), set the solved
 // flag, then play on from `from`. The flag is set before the run starts, so a
 // run cut short still counts.

@@ -1265,8 +1265,11 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
     if (art.compare(0, 4, "kit/") == 0) {
 #ifdef ESCAPE_HAVE_KIT
         const std::string_view piece = std::string_view(art).substr(4);
-        if (look.stand != platform::Stand::none) paint_stand_shadow(cr, w, h, px, look.stand, 0, 0, w, h);
-        if (paint_kit(cr, piece, w, h, px, look)) return true;
+        // A wall piece leaves room for its shadow down and to the right.
+        const double off = look.stand == platform::Stand::wall ? std::max(1.0, 7 * px) : 0;
+        const double pw = std::max(1.0, w - off), ph = std::max(1.0, h - off);
+        if (look.stand != platform::Stand::none) paint_stand_shadow(cr, w, h, px, look.stand, 0, 0, pw, ph);
+        if (paint_kit(cr, piece, pw, ph, px, look)) return true;
 #endif
         warn_once("look: no kit piece \"" + art + "\"; drawn as a plain shape");
         return false;
@@ -1560,7 +1563,12 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
                           avail_h / 2.0, static_cast<int>(w * 0.92), avail_h, fonts, false, marks);
     }
     if (!look.caption.empty() && !caption_done) {
-        if (picture) {
+        if (drew_art && look.glyph.empty() && look.symbol.empty() && h >= 90 * text_scale) {
+            // Over a large picture (a door, a chest), a message sits across
+            // its middle, with a halo, and may take more than one line.
+            draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
+                              h / 2.0, std::max(1, w - 4), h, fonts, true, marks);
+        } else if (picture) {
             // Under the picture, with a halo so it reads over the art.
             draw_text_centred(data, surf->pitch, w, h, look.caption, caption_px, true, look.caption_colour, w / 2.0,
                               h - caption_band / 2.0, w, caption_band, fonts, true, marks);

@@ -85,6 +85,7 @@ void build_count_panel(KindBuild& b) {
     LevelContext* ctx = &b.level;
     b.tmpl.add_script(1, [ctx, d](platform::Clip& panel) {
         if (stop_or_end_solved(panel, d->solved, ctx->var)) return;
+        watch_gate(panel, d->gate, *ctx);
         // This build's counts, all 0; the handlers of this build share them.
         auto counts = std::make_shared<std::vector<int>>(d->targets.size(), 0);
         std::weak_ptr<platform::DisplayObject> weak_panel = panel.self();

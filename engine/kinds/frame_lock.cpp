@@ -84,6 +84,7 @@ void build_frame_lock(KindBuild& b) {
     LevelContext* ctx = &b.level;
     b.tmpl.add_script(d->puzzle_frame, [ctx, d](platform::Clip& lock) {
         if (stop_or_end_solved(lock, d->solved, ctx->var)) return;
+        watch_gate(lock, d->gate, *ctx);
         std::weak_ptr<platform::DisplayObject> weak_lock = lock.self();
         for (std::size_t k = 1; k <= d->targets.size(); ++k) {
             auto dial = lock.child(dial_name(k));

@@ -520,7 +520,11 @@ void build_peg_move(KindBuild& b) {
     install_reward_run(b.tmpl, run, b.level);
 
     PegPuzzle puzzle(&b.level, d);
-    b.tmpl.add_script(1, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    LevelContext* gate_ctx = &b.level;
+    b.tmpl.add_script(1, [puzzle, d, gate_ctx](platform::Clip& clip) {
+        puzzle.set_up(clip);
+        watch_gate(clip, d->gate, *gate_ctx);
+    });
 }
 
 }  // namespace

@@ -173,7 +173,11 @@ void build_press_sequence(KindBuild& b) {
     install_reward_run(b.tmpl, run, b.level);
 
     PressPanel panel(&b.level, d);
-    b.tmpl.add_script(1, [panel](platform::Clip& clip) { panel.set_up(clip); });
+    LevelContext* gate_ctx = &b.level;
+    b.tmpl.add_script(1, [panel, d, gate_ctx](platform::Clip& clip) {
+        panel.set_up(clip);
+        watch_gate(clip, d->gate, *gate_ctx);
+    });
 }
 
 }  // namespace

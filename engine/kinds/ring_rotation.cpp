@@ -247,7 +247,11 @@ void build_ring_rotation(KindBuild& b) {
     install_reward_run(b.tmpl, run, b.level);
 
     RingPuzzle puzzle(&b.level, d);
-    b.tmpl.add_script(d->ring_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    LevelContext* gate_ctx = &b.level;
+    b.tmpl.add_script(d->ring_frame, [puzzle, d, gate_ctx](platform::Clip& clip) {
+        puzzle.set_up(clip);
+        watch_gate(clip, d->gate, *gate_ctx);
+    });
 }
 
 }  // namespace

@@ -559,7 +559,11 @@ void build_sliding_tiles(KindBuild& b) {
     install_reward_run(b.tmpl, run, b.level);
 
     SlidingPuzzle puzzle(&b.level, d);
-    b.tmpl.add_script(d->puzzle_frame, [puzzle](platform::Clip& clip) { puzzle.set_up(clip); });
+    LevelContext* gate_ctx = &b.level;
+    b.tmpl.add_script(d->puzzle_frame, [puzzle, d, gate_ctx](platform::Clip& clip) {
+        puzzle.set_up(clip);
+        watch_gate(clip, d->gate, *gate_ctx);
+    });
 }
 
 }  // namespace
