@@ -7,12 +7,12 @@ set -euo pipefail
 # ca-certificates: the network check asks an https address.
 # xdg-utils: opening the store and video pages. xvfb: the peak-memory benchmark.
 # fonts-quicksand: the display face of titles and captions (DejaVu stands in).
-# imagemagick: the contact sheets of scripts/gallery.sh.
+# imagemagick: the contact sheets of scripts/gallery.sh. xdotool: playing the real window on a virtual display.
 PACKAGES="cmake ninja-build g++ pkg-config git ca-certificates \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev fonts-dejavu-core fonts-quicksand \
   libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libflatbuffers-dev libmimalloc-dev \
-  clang libclang-rt-14-dev xdg-utils xvfb imagemagick"
+  clang libclang-rt-14-dev xdg-utils xvfb imagemagick xdotool"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
