@@ -3,14 +3,14 @@
 # for a while, seeded with the real level files and real stores.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 s, every target
 # A crash leaves its input in build-fuzz/crashes/; copy it into
-# tests/robustness/fixtures/level-files/, .../compiled-levels/, .../stores/ or .../settings/ so the
+# tests/robustness/fixtures/level-files/, .../compiled-levels/, .../stores/, .../settings/ or .../pictures/ so the
 # tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_level_file fuzz_compiled_level fuzz_store fuzz_settings)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_level_file fuzz_compiled_level fuzz_store fuzz_settings fuzz_picture)
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 CXX_BIN=$(command -v clang++-14 || command -v clang++)
 
@@ -18,16 +18,18 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DESCAPE_SANITIZE=ON -DESCAPE_FUZZ=ON \
   -DESCAPE_BENCH=OFF -DESCAPE_WINDOW=OFF >/dev/null
 mkdir -p "$BUILD"
-if ! cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}" make_store_seeds level_movies >"$BUILD/build.log" 2>&1; then
+if ! cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}" make_store_seeds level_movies pictures >"$BUILD/build.log" 2>&1; then
   grep -E "error|FAILED" -A3 "$BUILD/build.log" | head -40
   echo "FAIL building the fuzz targets (log: $BUILD/build.log)"
   exit 1
 fi
 
-# Seeds: every level file, the engine's and our fixtures, and stores the game wrote.
+# Seeds: every level file, the engine's and our fixtures, stores the game wrote
+# and the pictures the build made.
 SEEDS="$BUILD/fuzz/seeds"
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS/fuzz_level_file" "$SEEDS/fuzz_compiled_level" "$SEEDS/fuzz_store" "$SEEDS/fuzz_settings" "$BUILD/crashes"
+mkdir -p "$SEEDS/fuzz_level_file" "$SEEDS/fuzz_compiled_level" "$SEEDS/fuzz_store" "$SEEDS/fuzz_settings" \
+  "$SEEDS/fuzz_picture" "$BUILD/crashes"
 for f in levels/*/level.yaml tests/engine/fixtures/*.yaml tests/robustness/fixtures/level-files/*; do
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_level_file/$(echo "$f" | tr / _)"
 done
@@ -42,6 +44,10 @@ cp data/settings.yaml "$SEEDS/fuzz_settings/"
 { echo "#hints"; cat data/hints.yaml; } >"$SEEDS/fuzz_settings/hints.yaml"
 for f in tests/robustness/fixtures/settings/*; do
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_settings/"
+done
+
+for f in "$BUILD"/data/pictures/*/*.svg tests/robustness/fixtures/pictures/*; do
+  [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_picture/$(echo "$f" | tr / _)"
 done
 
 status=0

@@ -1,8 +1,10 @@
-// Build step: compiles a YAML data file into the form the game reads.
+// Build steps: compiles a YAML data file into the form the game reads, or
+// makes the pictures the data files name (engine/tools/picture_step.h).
 //   escape-compile level|data IN.yaml OUT SOURCE_NAME
 //   escape-compile rooms MOVIE     lists a level's rooms for scripts
 //                                  (scripts/gallery.sh): "level N name", then
 //                                  "room label title" in frame order, tab-separated
+//   escape-compile pictures ART_SETS_DIR OUT_DIR ROOT FILE...
 // A level is also loaded whole from its compiled form, so a file that fails
 // the loader's checks fails the build with its "file:line: field: fault".
 // SOURCE_NAME is what faults found later at run time are reported under.
@@ -17,6 +19,7 @@
 #include "engine/data_file.h"
 #include "engine/level_data.h"
 #include "engine/level_movie.h"
+#include "engine/tools/picture_step.h"
 #include "platform/log.h"
 
 namespace {
@@ -51,9 +54,13 @@ int list_rooms(const std::string& movie) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "rooms") return list_rooms(argv[2]);
+    if (argc >= 5 && std::string(argv[1]) == "pictures")
+        return escape_tools::run_picture_step(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc),
+                                              std::cerr);
     if (argc != 5 || (std::string(argv[1]) != "level" && std::string(argv[1]) != "data")) {
         std::cerr << "usage: escape-compile level|data IN.yaml OUT SOURCE_NAME\n"
-                     "       escape-compile rooms MOVIE\n";
+                     "       escape-compile rooms MOVIE\n"
+                     "       escape-compile pictures ART_SETS_DIR OUT_DIR ROOT FILE...\n";
         return 2;
     }
     const std::string mode = argv[1], in_path = argv[2], out_path = argv[3], name = argv[4];

@@ -1,6 +1,6 @@
 // Replays every input the fuzz targets ever crashed on (kept under
-// fixtures/level-files, fixtures/compiled-levels, fixtures/stores and
-// fixtures/settings), plus the real
+// fixtures/level-files, fixtures/compiled-levels, fixtures/stores,
+// fixtures/settings and fixtures/pictures), plus the real
 // files they start from, through the same probes the fuzz targets run.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/level_probe.h"
+#include "fuzz/picture_probe.h"
 #include "fuzz/settings_probe.h"
 #include "fuzz/store_probe.h"
 #include "platform/log.h"
@@ -74,6 +75,13 @@ TEST_F(FuzzFixtures, SettingsAndHintsThatOnceCrashedAreReadOrRefused) {
                                        "#hints\n" + read_all(fs::path(ESCAPE_SOURCE_DIR) / "data" / "hints.yaml")};
     for (const auto& p : files_in(fs::path(ESCAPE_TEST_DIR) / "fixtures" / "settings")) inputs.push_back(read_all(p));
     for (const auto& text : inputs) EXPECT_EQ(fuzz::probe_settings_text(text), "") << text.substr(0, 80);
+}
+
+TEST_F(FuzzFixtures, PicturesThatOnceCrashedAreCheckedWithAReason) {
+    std::vector<fs::path> inputs = files_in(fs::path(ESCAPE_TEST_DIR) / "fixtures" / "pictures");
+    for (const auto& p : files_in(fs::path(ESCAPE_DATA_DIR) / "pictures" / "fluent")) inputs.push_back(p);
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& p : inputs) EXPECT_EQ(fuzz::probe_picture_text(read_all(p)), "") << p;
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+#include "engine/picture_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tinyxml2.h>
+
+namespace engine {
+namespace {
+
+constexpr std::array<std::string_view, 13> kDrawn = {
+    "svg",      "g",        "path",    "circle", "ellipse",        "rect",           "line",
+    "polyline", "polygon",  "defs",    "linearGradient", "radialGradient", "stop"};
+
+// Elements the renderer skips, named so the reason says what the picture lost.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNotDrawn = {{
+    {"clipPath", "clipping paths are not drawn"},
+    {"use", "copies of other parts are not drawn"},
+    {"mask", "masks are not drawn"},
+    {"filter", "filters are not drawn"},
+    {"text", "text is not drawn"},
+    {"tspan", "text is not drawn"},
+    {"textPath", "text is not drawn"},
+    {"image", "embedded images are not drawn"},
+    {"foreignObject", "foreign content is not drawn"},
+    {"style", "style sheets are not read"},
+    {"script", "scripts are not run"},
+    {"pattern", "patterns are not drawn"},
+}};
+
+bool refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+}
+
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == ':';
+}
+
+// Every url(...) in an attribute (in any letter case) must be a local "#id":
+// anything else would load from outside the picture.
+bool local_urls_only(std::string_view value, std::string* why) {
+    std::string lower(value);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
+        std::size_t k = at + 4;
+        while (k < value.size() && value[k] == ' ') ++k;
+        const bool local = k < value.size() && value[k] == '#';
+        const std::size_t name_start = ++k;
+        while (k < value.size() && name_char(value[k])) ++k;
+        const bool named = k > name_start;
+        while (k < value.size() && value[k] == ' ') ++k;
+        if (!local || !named || k >= value.size() || value[k] != ')')
+            return refuse(why, "a reference to outside the picture: '" + std::string(value.substr(at, 40)) + "'");
+    }
+    return true;
+}
+
+// A plain decimal number ("32", "-0.5"), read as the renderer reads it; no
+// exponents, units or other spellings a reader might take differently.
+bool plain_number(std::string_view s, std::size_t& at, double& out) {
+    const std::size_t start = at;
+    if (at < s.size() && s[at] == '-') ++at;
+    const std::size_t digits = at;
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
+    if (at == digits || at - digits > 6) return false;
+    if (at < s.size() && s[at] == '.') {
+        const std::size_t frac = ++at;
+        while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
+        if (at == frac) return false;
+    }
+    out = std::stod(std::string(s.substr(start, at - start)));
+    return true;
+}
+
+// The picture's own size: a viewBox of four numbers and, when given, a width
+// and height, each at least one unit. The renderer sizes its image from
+// these, and one without a size is not drawn (its reader even loses memory
+// on it).
+bool check_size(const tinyxml2::XMLElement& svg, std::string* why) {
+    const char* box = svg.Attribute("viewBox");
+    if (!box) return refuse(why, "<svg> has no viewBox");
+    const std::string_view b = box;
+    double v[4];
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        while (at < b.size() && (b[at] == ' ' || b[at] == ',')) ++at;
+        if (!plain_number(b, at, v[k])) return refuse(why, "<svg viewBox>: not four plain numbers: '" + std::string(b.substr(0, 40)) + "'");
+    }
+    while (at < b.size() && b[at] == ' ') ++at;
+    if (at != b.size()) return refuse(why, "<svg viewBox>: not four plain numbers: '" + std::string(b.substr(0, 40)) + "'");
+    if (v[2] < 1 || v[3] < 1) return refuse(why, "<svg viewBox>: the picture is less than one unit wide or high");
+    for (const char* side : {"width", "height"}) {
+        const char* given = svg.Attribute(side);
+        if (!given) continue;
+        std::string_view t = given;
+        if (t.size() > 2 && t.substr(t.size() - 2) == "px") t.remove_suffix(2);
+        double n = 0;
+        at = 0;
+        if (!plain_number(t, at, n) || at != t.size() || n < 1 || n > kMaxPictureSide)
+            return refuse(why, "<svg " + std::string(side) + ">: not a size of 1 to " + std::to_string(kMaxPictureSide) +
+                                   " pixels: '" + std::string(given).substr(0, 40) + "'");
+    }
+    return true;
+}
+
+bool check_element(const tinyxml2::XMLElement& e, bool root, std::string* why) {
+    const std::string_view name = e.Name();
+    if (std::find(kDrawn.begin(), kDrawn.end(), name) == kDrawn.end()) {
+        for (const auto& [bad, reason] : kNotDrawn)
+            if (bad == name) return refuse(why, "<" + std::string(name) + ">: " + std::string(reason));
+        return refuse(why, "<" + std::string(name) + ">: unknown element");
+    }
+    if (name == "svg" && !root) return refuse(why, "<svg> inside the picture: nested pictures are not drawn");
+    if (name != "svg" && root) return refuse(why, "the picture's root is <" + std::string(name) + ">, not <svg>");
+    for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+        const std::string_view attr = a->Name();
+        const std::string where = "<" + std::string(name) + " " + std::string(attr) + ">";
+        if (attr == "href" || (attr.size() > 5 && attr.substr(attr.size() - 5) == ":href"))
+            return refuse(why, where + ": a link to other content");
+        if (attr.size() > 2 && (attr[0] == 'o' || attr[0] == 'O') && (attr[1] == 'n' || attr[1] == 'N'))
+            return refuse(why, where + ": scripts are not run");
+        std::string reason;
+        if (!local_urls_only(a->Value(), &reason)) return refuse(why, where + ": " + reason);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool check_picture(std::string_view svg, std::string* why) {
+    if (svg.size() > kMaxPictureBytes)
+        return refuse(why, "picture is " + std::to_string(svg.size()) + " bytes; a picture is at most " +
+                               std::to_string(kMaxPictureBytes / 1024) + " KB");
+    if (svg.find('\0') != std::string_view::npos) return refuse(why, "a NUL byte in the picture");
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(svg.data(), svg.size()) != tinyxml2::XML_SUCCESS)
+        return refuse(why, std::string("not well-formed XML (line ") + std::to_string(doc.ErrorLineNum()) + ": " +
+                               doc.ErrorName() + ")");
+    const tinyxml2::XMLElement* root = nullptr;
+    for (const tinyxml2::XMLNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
+        if (n->ToUnknown()) return refuse(why, "a document type or other declaration the renderer does not read");
+        if (const tinyxml2::XMLElement* e = n->ToElement()) {
+            if (root) return refuse(why, "more than one root element");
+            root = e;
+        }
+    }
+    if (!root) return refuse(why, "no <svg> element");
+    if (std::string_view(root->Name()) == "svg" && !check_size(*root, why)) return false;
+    // Walked without recursion: the depth is the picture's, not ours.
+    std::vector<std::pair<const tinyxml2::XMLElement*, int>> todo{{root, 0}};
+    while (!todo.empty()) {
+        auto [e, depth] = todo.back();
+        todo.pop_back();
+        if (depth > kMaxPictureDepth)
+            return refuse(why, "elements nested deeper than " + std::to_string(kMaxPictureDepth));
+        if (!check_element(*e, depth == 0, why)) return false;
+        for (const tinyxml2::XMLNode* n = e->FirstChild(); n; n = n->NextSibling()) {
+            if (n->ToUnknown()) return refuse(why, "a declaration inside the picture");
+            if (const tinyxml2::XMLElement* c = n->ToElement()) todo.emplace_back(c, depth + 1);
+        }
+    }
+    if (why) why->clear();
+    return true;
+}
+
+}  // namespace engine
