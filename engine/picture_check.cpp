@@ -61,6 +61,21 @@ bool local_urls_only(std::string_view value, std::string* why) {
     return true;
 }
 
+// The renderer splits the text at every '<' and '>' without reading quotes,
+// comments or character data, so one of those inside any of them would make
+// it see other elements than the check saw.
+constexpr const char* kAngleReason = "a '<' or '>' inside a value, comment or text (the renderer reads it as a tag)";
+bool has_angle(std::string_view text) { return text.find_first_of("<>") != std::string_view::npos; }
+
+// Comments, text and declarations are skipped but for that; anything else
+// (a document type) is refused.
+bool check_other(const tinyxml2::XMLNode& n, std::string* why) {
+    if (n.ToUnknown()) return refuse(why, "a document type or other declaration the renderer does not read");
+    if ((n.ToComment() || n.ToText() || n.ToDeclaration()) && n.Value() && has_angle(n.Value()))
+        return refuse(why, kAngleReason);
+    return true;
+}
+
 // A plain decimal number ("32", "-0.5"), read as the renderer reads it; no
 // exponents, units or other spellings a reader might take differently.
 bool plain_number(std::string_view s, std::size_t& at, double& out) {
@@ -125,6 +140,7 @@ bool check_element(const tinyxml2::XMLElement& e, bool root, std::string* why) {
             return refuse(why, where + ": a link to other content");
         if (attr.size() > 2 && (attr[0] == 'o' || attr[0] == 'O') && (attr[1] == 'n' || attr[1] == 'N'))
             return refuse(why, where + ": scripts are not run");
+        if (has_angle(a->Value())) return refuse(why, where + ": " + kAngleReason);
         std::string reason;
         if (!local_urls_only(a->Value(), &reason)) return refuse(why, where + ": " + reason);
     }
@@ -144,7 +160,7 @@ bool check_picture(std::string_view svg, std::string* why) {
                                doc.ErrorName() + ")");
     const tinyxml2::XMLElement* root = nullptr;
     for (const tinyxml2::XMLNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
-        if (n->ToUnknown()) return refuse(why, "a document type or other declaration the renderer does not read");
+        if (!check_other(*n, why)) return false;
         if (const tinyxml2::XMLElement* e = n->ToElement()) {
             if (root) return refuse(why, "more than one root element");
             root = e;
@@ -161,7 +177,7 @@ bool check_picture(std::string_view svg, std::string* why) {
             return refuse(why, "elements nested deeper than " + std::to_string(kMaxPictureDepth));
         if (!check_element(*e, depth == 0, why)) return false;
         for (const tinyxml2::XMLNode* n = e->FirstChild(); n; n = n->NextSibling()) {
-            if (n->ToUnknown()) return refuse(why, "a declaration inside the picture");
+            if (!check_other(*n, why)) return false;
             if (const tinyxml2::XMLElement* c = n->ToElement()) todo.emplace_back(c, depth + 1);
         }
     }
