@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,9 +13,9 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 13> kDrawn = {
-    "svg",      "g",        "path",    "circle", "ellipse",        "rect",           "line",
-    "polyline", "polygon",  "defs",    "linearGradient", "radialGradient", "stop"};
+constexpr std::array<std::string_view, 13> kDrawn = {"svg",      "g",       "path", "circle",         "ellipse",
+                                                     "rect",     "line",    "defs", "linearGradient", "radialGradient",
+                                                     "polyline", "polygon", "stop"};
 
 // Elements the renderer skips, named so the reason says what the picture lost.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNotDrawn = {{
@@ -64,7 +65,8 @@ bool local_urls_only(std::string_view value, std::string* why) {
 // The renderer splits the text at every '<' and '>' without reading quotes,
 // comments or character data, so one of those inside any of them would make
 // it see other elements than the check saw.
-constexpr const char* kAngleReason = "a '<' or '>' inside a value, comment or text (the renderer reads it as a tag)";
+constexpr const char* kAngleReason =
+    "a '<' or '>' inside a value, comment or text (the renderer reads it as a tag)";
 bool has_angle(std::string_view text) { return text.find_first_of("<>") != std::string_view::npos; }
 
 // Comments, text and declarations are skipped but for that; anything else
@@ -87,10 +89,9 @@ bool plain_number(std::string_view s, std::size_t& at, double& out) {
     if (at < s.size() && s[at] == '.') {
         const std::size_t frac = ++at;
         while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
-        if (at == frac) return false;
+        if (at == frac || at - frac > 9) return false;
     }
-    out = std::stod(std::string(s.substr(start, at - start)));
-    return true;
+    return std::from_chars(s.data() + start, s.data() + at, out).ec == std::errc();
 }
 
 // The picture's own size: a viewBox of four numbers and, when given, a width
@@ -103,12 +104,20 @@ bool check_size(const tinyxml2::XMLElement& svg, std::string* why) {
     const std::string_view b = box;
     double v[4];
     std::size_t at = 0;
+    const std::string not_numbers = "<svg viewBox>: not four plain numbers: '" + std::string(b.substr(0, 40)) + "'";
+    // Spaces or one comma between the numbers, nothing before them.
     for (int k = 0; k < 4; ++k) {
-        while (at < b.size() && (b[at] == ' ' || b[at] == ',')) ++at;
-        if (!plain_number(b, at, v[k])) return refuse(why, "<svg viewBox>: not four plain numbers: '" + std::string(b.substr(0, 40)) + "'");
+        if (k > 0) {
+            const std::size_t gap = at;
+            while (at < b.size() && b[at] == ' ') ++at;
+            if (at < b.size() && b[at] == ',') ++at;
+            while (at < b.size() && b[at] == ' ') ++at;
+            if (at == gap) return refuse(why, not_numbers);
+        }
+        if (!plain_number(b, at, v[k])) return refuse(why, not_numbers);
     }
     while (at < b.size() && b[at] == ' ') ++at;
-    if (at != b.size()) return refuse(why, "<svg viewBox>: not four plain numbers: '" + std::string(b.substr(0, 40)) + "'");
+    if (at != b.size()) return refuse(why, not_numbers);
     if (v[2] < 1 || v[3] < 1) return refuse(why, "<svg viewBox>: the picture is less than one unit wide or high");
     for (const char* side : {"width", "height"}) {
         const char* given = svg.Attribute(side);
@@ -154,6 +163,10 @@ bool check_picture(std::string_view svg, std::string* why) {
         return refuse(why, "picture is " + std::to_string(svg.size()) + " bytes; a picture is at most " +
                                std::to_string(kMaxPictureBytes / 1024) + " KB");
     if (svg.find('\0') != std::string_view::npos) return refuse(why, "a NUL byte in the picture");
+    // The XML reader decodes "&#51;" where the renderer reads the text as it
+    // stands, so with one the two would read different numbers and names.
+    if (svg.find('&') != std::string_view::npos)
+        return refuse(why, "a character reference ('&'), which the renderer does not decode");
     tinyxml2::XMLDocument doc;
     if (doc.Parse(svg.data(), svg.size()) != tinyxml2::XML_SUCCESS)
         return refuse(why, std::string("not well-formed XML (line ") + std::to_string(doc.ErrorLineNum()) + ": " +

@@ -23,8 +23,9 @@ constexpr int kMaxPictureSide = 4096;
 // to kMaxPictureSide pixels), only the elements
 // svg, g, path, circle, ellipse, rect, line, polyline, polygon, defs,
 // linearGradient, radialGradient and stop, no links (href), no url() but a
-// local "#id", no script handlers, no document type and no '<' or '>' in a
-// value, comment or text (the renderer would read it as a tag). Otherwise false,
+// local "#id", no script handlers, no document type, no '<' or '>' in a
+// value, comment or text (the renderer would read it as a tag) and no '&'
+// (it does not decode character references). Otherwise false,
 // with the reason in *why when given.
 bool check_picture(std::string_view svg, std::string* why);
 
