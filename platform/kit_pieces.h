@@ -31,6 +31,7 @@ inline constexpr std::string_view kKitPieces[] = {
     "lantern",
     "cushion",
     "tray",
+    "iron",
     "door",
     "door_open",
     "arched_door",

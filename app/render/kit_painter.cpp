@@ -1541,6 +1541,33 @@ void tray(const Kit& k) {
     box(k.cr, rim, rim, w - 2 * rim, rim * 0.6, k.rad(3), dark(c, 0.72));
 }
 
+// A flat iron seen from the side: a body rising from its point to a tall
+// back over a polished sole plate, and its grip (in the accent) on two posts.
+void iron(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double post = std::max(2.0, w * 0.07);
+    for (double x : {0.4, 0.8}) box(k.cr, w * x - post / 2, h * 0.2, post, h * 0.3, k.rad(2), side_of(c));
+    slab(k.cr, w * 0.3, h * 0.08, w * 0.62, h * 0.15, std::min(h * 0.075, w * 0.075), k.accent, h * 0.045, h * 0.035);
+    cairo_move_to(k.cr, w * 0.02, h * 0.86);
+    cairo_curve_to(k.cr, w * 0.3, h * 0.5, w * 0.6, h * 0.4, w * 0.9, h * 0.4);
+    cairo_curve_to(k.cr, w * 0.96, h * 0.4, w * 0.98, h * 0.44, w * 0.98, h * 0.5);
+    cairo_line_to(k.cr, w * 0.98, h * 0.86);
+    cairo_close_path(k.cr);
+    set(k.cr, c);
+    cairo_fill(k.cr);
+    // Light along the top of the body, shade along its foot.
+    cairo_move_to(k.cr, w * 0.16, h * 0.72);
+    cairo_curve_to(k.cr, w * 0.36, h * 0.52, w * 0.6, h * 0.45, w * 0.88, h * 0.45);
+    cairo_set_line_width(k.cr, std::max(1.0, h * 0.04));
+    cairo_set_line_cap(k.cr, CAIRO_LINE_CAP_ROUND);
+    set(k.cr, top_of(c));
+    cairo_stroke(k.cr);
+    box(k.cr, w * 0.12, h * 0.76, w * 0.86, h * 0.08, 0, side_of(c));
+    poly(k.cr, {{0, h * 0.92}, {w * 0.04, h * 0.84}, {w, h * 0.84}, {w, h * 0.97}, {w * 0.03, h * 0.97}}, lift(kSteel, 0.25));
+    box(k.cr, w * 0.04, h * 0.93, w * 0.96, h * 0.04, 0, side_of(kSteel));
+}
+
 // ---- the table of pieces -------------------------------------------------------
 
 struct Piece {
@@ -1573,6 +1600,7 @@ const Piece kPieces[] = {
     {"lantern", lantern},
     {"cushion", cushion},
     {"tray", tray},
+    {"iron", iron},
     {"door", door},
     {"door_open", door_open},
     {"arched_door", arched_door},

@@ -30,6 +30,10 @@
 //       move: tweened                         # tweened (0.3 s, check 301 ms after the tap) | instant
 //       glow: {blur: 10, strength: 1, side: inner}
 //       gate: []                              # optional
+//       boards: [{pieces: [1, 2, 3], mark: done1}, ...]   # optional: where one puzzle is
+//                                             # several boards, each board's pieces and the
+//                                             # part (on frame 1) shown while they all stand
+//                                             # where they belong
 //       solved: code_puzz3
 //       run: {input_off: 2, input_on: 13, last: 14}
 //       ending: {offer: piece3}
@@ -77,6 +81,11 @@ struct PegData {
     std::vector<int> start_nodes{0};               // start: list
     platform::GlowFilter glow;
     std::vector<std::string> gate;
+    struct Board {
+        std::vector<int> pieces;
+        std::string mark;
+    };
+    std::vector<Board> boards;
     std::string solved;
     int run_from = 2;
 };
@@ -253,6 +262,7 @@ public:
                 }
             }
         }
+        show_marks(clip, *s);
     }
 
 private:
@@ -357,12 +367,24 @@ private:
         });
     }
 
-    void check(platform::Clip& clip, const PegState& s) const {
-        for (int k = 1; k <= d_->pieces; ++k) {
-            const int at = s.pos[k];
-            if (at == 0) return;
-            if (d_->grid ? at != d_->target[k] : d_->node_value[at] != d_->piece_value[k]) return;
+    bool home(const PegState& s, int k) const {
+        const int at = s.pos[k];
+        return at != 0 && (d_->grid ? at == d_->target[k] : d_->node_value[at] == d_->piece_value[k]);
+    }
+
+    // Each board of several shows its mark while all its pieces are home.
+    void show_marks(platform::Clip& clip, const PegState& s) const {
+        for (const auto& board : d_->boards) {
+            auto mark = clip.child(board.mark);
+            if (!mark) continue;
+            mark->visible = std::all_of(board.pieces.begin(), board.pieces.end(), [&](int k) { return home(s, k); });
         }
+    }
+
+    void check(platform::Clip& clip, const PegState& s) const {
+        show_marks(clip, s);
+        for (int k = 1; k <= d_->pieces; ++k)
+            if (!home(s, k)) return;
         if (!gate_holds(d_->gate, ctx_->var)) return;
         solve(clip, "", d_->solved, d_->run_from, *ctx_);
     }
@@ -466,7 +488,7 @@ void read_graph(KindBuild& b, PegData& d) {
 
 void build_peg_move(KindBuild& b) {
     b.data.only_keys({"board", "scan", "targets", "piece_values", "node_values", "neighbours", "start", "start_nodes",
-                      "nodes_take_input", "move", "glow", "gate", "solved", "run", "ending"});
+                      "nodes_take_input", "move", "glow", "gate", "boards", "solved", "run", "ending"});
     auto d = std::make_shared<PegData>();
     const std::string board = b.data.str("board");
     if (board != "grid" && board != "graph") b.data["board"].fail("board is grid or graph");
@@ -504,6 +526,22 @@ void build_peg_move(KindBuild& b) {
         d->glow.inner = side == "inner";
     }
 
+    if (b.data.has("boards")) {
+        std::set<int> taken;
+        for (const DataNode& bn : b.data["boards"].list()) {
+            bn.only_keys({"pieces", "mark"});
+            PegData::Board board;
+            for (int k : bn.ints("pieces")) {
+                if (k < 1 || k > d->pieces) bn["pieces"].fail("pieces are 1.." + std::to_string(d->pieces));
+                if (!taken.insert(k).second) bn["pieces"].fail("piece b" + std::to_string(k) + " is on one board only");
+                board.pieces.push_back(k);
+            }
+            if (board.pieces.empty()) bn["pieces"].fail("a board has pieces");
+            board.mark = bn.str("mark");
+            b.require_part(board.mark, 1);
+            d->boards.push_back(std::move(board));
+        }
+    }
     d->gate = b.flags(b.data["gate"]);
     d->solved = b.flag(b.data["solved"], b.data.str("solved"));
     check_start(b, *d);

@@ -323,3 +323,58 @@ TEST(PegMove, GraphRefusesABoardThatCannotStartOrFinish) {
         EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << ": " << err;
     }
 }
+
+namespace {
+
+// The triangle as two boards of one piece each, each with its mark.
+std::string two_board_level(const std::string& boards) {
+    std::string lvl = graph_level("          start: list\n          start_nodes: [1, 2]\n          move: instant\n" + boards);
+    const std::string reward = "          - {name: piece3";
+    lvl.replace(lvl.find(reward), 0,
+                "          - {name: done1, on: [1, 13], at: [0, 0, 40, 20], input: false, look: {caption: \"Done\"}}\n"
+                "          - {name: done2, on: [1, 13], at: [60, 0, 40, 20], input: false, look: {caption: \"Done\"}}\n");
+    return lvl;
+}
+
+}  // namespace
+
+TEST(PegMove, EachBoardShowsItsMarkWhileItsPiecesAreHome) {
+    Host h;
+    ASSERT_EQ(h.load_text(two_board_level("          boards: [{pieces: [1], mark: done1}, {pieces: [2], mark: done2}]\n")), "");
+    h.start_play();
+    h.tap("mv1");
+    EXPECT_FALSE(h.shown("pegs.done1"));
+    EXPECT_FALSE(h.shown("pegs.done2"));
+    h.tap("pegs.b1");
+    h.tap("pegs.m3");
+    h.tap("pegs.b2");
+    h.tap("pegs.m1");  // b2 home: its board is done, b1's not yet
+    EXPECT_FALSE(h.shown("pegs.done1"));
+    EXPECT_TRUE(h.shown("pegs.done2"));
+    h.tap("pegs.b2");
+    h.tap("pegs.m2");  // and away again
+    EXPECT_FALSE(h.shown("pegs.done2"));
+    h.tap("pegs.b1");
+    h.tap("pegs.m1");
+    h.tap("pegs.b2");
+    h.tap("pegs.m3");
+    h.tap("pegs.b1");
+    h.tap("pegs.m2");
+    h.tap("pegs.b2");
+    h.tap("pegs.m1");
+    EXPECT_TRUE(h.var()["check9"]);
+}
+
+TEST(PegMove, RefusesBoardsThatDoNotSplitItsPieces) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"          boards: [{pieces: [1, 3], mark: done1}]\n", "pieces are 1..2"},
+        {"          boards: [{pieces: [1], mark: done1}, {pieces: [1, 2], mark: done2}]\n", "b1 is on one board only"},
+        {"          boards: [{pieces: [1], mark: nowhere}]\n", "nowhere"},
+        {"          boards: [{pieces: [], mark: done1}]\n", "a board has pieces"},
+    };
+    for (const auto& [boards, expect] : cases) {
+        Host h;
+        std::string err = h.load_text(two_board_level(boards));
+        EXPECT_NE(err.find(expect), std::string::npos) << boards << ": " << err;
+    }
+}
