@@ -12,10 +12,7 @@
 #include <cairo.h>
 
 #include "app/render/picture_book.h"
-#if __has_include("app/render/kit_painter.h")
 #include "app/render/kit_painter.h"
-#define ESCAPE_HAVE_KIT 1
-#endif
 #include "platform/log.h"
 
 namespace app {
@@ -1263,14 +1260,12 @@ void floor_shadow(cairo_t* cr, double cx, double bottom, double width, double px
 bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px) {
     const std::string& art = look.art;
     if (art.compare(0, 4, "kit/") == 0) {
-#ifdef ESCAPE_HAVE_KIT
         const std::string_view piece = std::string_view(art).substr(4);
         // A wall piece leaves room for its shadow down and to the right.
         const double off = look.stand == platform::Stand::wall ? std::max(1.0, 7 * px) : 0;
         const double pw = std::max(1.0, w - off), ph = std::max(1.0, h - off);
         if (look.stand != platform::Stand::none) paint_stand_shadow(cr, w, h, px, look.stand, 0, 0, pw, ph);
         if (paint_kit(cr, piece, pw, ph, px, look)) return true;
-#endif
         warn_once("look: no kit piece \"" + art + "\"; drawn as a plain shape");
         return false;
     }

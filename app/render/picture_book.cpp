@@ -10,10 +10,7 @@
 #include <SDL2/SDL_image.h>
 #include <sys/stat.h>
 
-#if __has_include("engine/picture_check.h")
 #include "engine/picture_check.h"
-#define ESCAPE_HAVE_PICTURE_CHECK 1
-#endif
 #include "platform/log.h"
 
 namespace app {
@@ -147,13 +144,11 @@ PictureBook::Entry& PictureBook::entry(const std::string& name) {
         platform::log_warn("picture " + name + ": " + path + " " + why + "; drawn as a plain shape");
         return e;
     }
-#ifdef ESCAPE_HAVE_PICTURE_CHECK
     if (!engine::check_picture(e.svg, &why)) {
         platform::log_warn("picture " + name + ": refused (" + why + "); drawn as a plain shape");
         e.svg.clear();
         return e;
     }
-#endif
     e.silhouette = e.svg.find("currentColor") != std::string::npos;
     // Measure once at a modest size: the view box's aspect, where the content
     // lies in it, and the picture's main colour.
