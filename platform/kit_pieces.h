@@ -74,6 +74,8 @@ inline constexpr std::string_view kKitPieces[] = {
     "slot_round",
     "peg_hole",
     "ring_slot",
+    "shovel",
+    "chisel",
 };
 
 inline bool is_kit_piece(std::string_view name) {

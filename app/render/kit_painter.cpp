@@ -1568,6 +1568,91 @@ void iron(const Kit& k) {
     box(k.cr, w * 0.04, h * 0.93, w * 0.96, h * 0.04, 0, side_of(kSteel));
 }
 
+// ---- hand tools (items, drawn leaning at 45 degrees like the set's tools) --
+
+// Lays the tool along the box's diagonal, from the top right (grip) to the
+// bottom left (working end), in a frame of length `len` along +y.
+double tool_frame(const Kit& k) {
+    double s = std::min(k.w, k.h);
+    cairo_translate(k.cr, k.w / 2, k.h / 2);
+    cairo_rotate(k.cr, kPi / 4);
+    return s * 1.32;
+}
+
+// A spade: a wooden shaft with a D-grip, a steel collar and a broad blade of
+// fill, lighter along its left edge and darker on the right.
+void shovel(const Kit& k) {
+    cairo_t* cr = k.cr;
+    cairo_save(cr);
+    double len = tool_frame(k), y0 = -len / 2, y1 = len / 2;
+    double sw = len * 0.075;
+    Rgb wood = kFrameWood, c = k.body;
+    // The grip: a ring of wood and its crossbar.
+    double gy = y0 + len * 0.07, gr = len * 0.085;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, gy, gr, 0, 2 * kPi);
+    cairo_set_line_width(cr, sw * 0.9);
+    set(cr, side_of(wood));
+    cairo_stroke(cr);
+    box(cr, -gr, gy - sw * 0.45, gr * 2, sw * 0.9, sw * 0.45, wood);
+    // The shaft, its lit side a lighter band.
+    double sy0 = gy + gr, sy1 = y0 + len * 0.58;
+    box(cr, -sw / 2, sy0, sw, sy1 - sy0, sw * 0.4, wood);
+    box(cr, -sw / 2, sy0, sw * 0.32, sy1 - sy0, sw * 0.16, top_of(wood));
+    // The collar where shaft meets blade.
+    double cy0 = sy1 - len * 0.05, cy1 = sy1 + len * 0.05;
+    box(cr, -sw * 0.8, cy0, sw * 1.6, cy1 - cy0, sw * 0.3, side_of(kSteel));
+    box(cr, -sw * 0.8, cy0, sw * 0.5, cy1 - cy0, sw * 0.25, kSteel);
+    // The blade: square shoulders, rounded to a point at the tip.
+    double bw = len * 0.16, by0 = cy1 - len * 0.01, by1 = y1;
+    auto blade = [&](double inset) {
+        cairo_move_to(cr, -bw + inset, by0 + inset);
+        cairo_line_to(cr, bw - inset, by0 + inset);
+        cairo_curve_to(cr, bw - inset, by0 + (by1 - by0) * 0.6, bw * 0.5, by1 - inset - len * 0.05, 0, by1 - inset);
+        cairo_curve_to(cr, -bw * 0.5, by1 - inset - len * 0.05, -bw + inset, by0 + (by1 - by0) * 0.6, -bw + inset, by0 + inset);
+        cairo_close_path(cr);
+    };
+    blade(0);
+    set(cr, side_of(c));
+    cairo_fill(cr);
+    cairo_save(cr);
+    blade(0);
+    cairo_clip(cr);
+    box(cr, -bw, by0, bw * 1.55, by1 - by0, 0, c);
+    box(cr, -bw, by0, bw * 0.55, by1 - by0, 0, top_of(c));
+    box(cr, -bw, by0, bw * 2, len * 0.04, 0, top_of(c));
+    cairo_restore(cr);
+    // The ridge the shaft's socket makes down the blade.
+    box(cr, -sw * 0.35, by0, sw * 0.7, (by1 - by0) * 0.45, sw * 0.35, side_of(c));
+    cairo_restore(cr);
+}
+
+// A wood chisel: a rounded wooden handle, a steel ferrule and a long flat
+// blade of fill ending in a bevelled edge.
+void chisel(const Kit& k) {
+    cairo_t* cr = k.cr;
+    cairo_save(cr);
+    double len = tool_frame(k), y0 = -len / 2, y1 = len / 2;
+    Rgb wood = kFrameWood, c = k.body;
+    // The handle, wider toward its butt, with a lighter lit side.
+    double hw = len * 0.14, hy1 = y0 + len * 0.46;
+    box(cr, -hw / 2, y0 + len * 0.02, hw, hy1 - y0 - len * 0.02, hw * 0.45, wood);
+    box(cr, -hw / 2, y0 + len * 0.02, hw * 0.32, hy1 - y0 - len * 0.02, hw * 0.16, top_of(wood));
+    box(cr, -hw / 2, y0 + len * 0.02, hw, len * 0.05, hw * 0.3, side_of(wood));
+    // The ferrule and the bolster below it.
+    double fy = hy1 - len * 0.02;
+    box(cr, -hw * 0.42, fy, hw * 0.84, len * 0.07, hw * 0.12, kSteel);
+    box(cr, -hw * 0.42, fy, hw * 0.25, len * 0.07, hw * 0.1, lift(kSteel, 0.35));
+    box(cr, -hw * 0.22, fy + len * 0.07, hw * 0.44, len * 0.04, hw * 0.1, side_of(kSteel));
+    // The blade, flaring a little to the edge; its bevel a lighter band.
+    double by0 = fy + len * 0.1, bw0 = hw * 0.34, bw1 = hw * 0.48;
+    poly(cr, {{-bw0, by0}, {bw0, by0}, {bw1, y1 - len * 0.02}, {-bw1, y1 - len * 0.02}}, c);
+    poly(cr, {{-bw0, by0}, {-bw0 * 0.35, by0}, {-bw1 * 0.35, y1 - len * 0.02}, {-bw1, y1 - len * 0.02}}, top_of(c));
+    poly(cr, {{bw0 * 0.6, by0}, {bw0, by0}, {bw1, y1 - len * 0.02}, {bw1 * 0.6, y1 - len * 0.02}}, side_of(c));
+    box(cr, -bw1, y1 - len * 0.1, bw1 * 2, len * 0.08, 0, lift(c, 0.45));
+    cairo_restore(cr);
+}
+
 // ---- the table of pieces -------------------------------------------------------
 
 struct Piece {
@@ -1643,6 +1728,8 @@ const Piece kPieces[] = {
     {"slot_round", slot_round},
     {"peg_hole", peg_hole},
     {"ring_slot", ring_slot},
+    {"shovel", shovel},
+    {"chisel", chisel},
 };
 
 }  // namespace

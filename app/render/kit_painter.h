@@ -39,6 +39,8 @@
 //     padlock in line)
 //   and recesses cut into a surface of look.fill: socket (square), slot_round,
 //     peg_hole, ring_slot.
+// - hand tools the art set lacks, leaning like its tools: shovel, chisel
+//   (blade in fill, steel; handle of mid wood).
 #include <string_view>
 
 #include <cairo.h>

@@ -57,6 +57,7 @@ Material material_of(std::string_view piece) {
         {"ball_rack", {0xA8693C, 0x3A3D42}},  {"tool_rack", {0xD9A066, 0x3A3D42}},  {"curtain", {0x9C3D48, 0xD6A23A}},
         {"lantern", {0x3A3D42, 0xE0B24A}},    {"cushion", {0x7B5EA7, 0xE0B24A}},    {"tray", {0xA8693C, 0x3A3D42}},
         {"iron", {0x3A3D42, 0x6E4529}},
+        {"shovel", {0x8E9AA6, 0x3A3D42}},     {"chisel", {0x8E9AA6, 0x3A3D42}},
     };
     auto it = kOf.find(piece);
     return it == kOf.end() ? Material{0x808080, 0x202020} : it->second;
