@@ -87,12 +87,18 @@ void Renderer::draw(const platform::Stage& stage) {
         text_layers_.clear();
         layer_objects_.clear();
         owner_.assign(static_cast<std::size_t>(width_) * height_, -1);
+        for (auto& l : watched_layers_) l.clear();
+        for (auto& px : watched_px_) px.clear();
+        watching_ = -1;
     }
     drawing_frame_ = true;
     draw_object(stage, base, 1.0, SDL_Rect{0, 0, width_, height_}, Target{frame_, 0, 0}, true);
     drawing_frame_ = false;
     last_blur_pos_.swap(blur_pos_);
-    if (recording_) find_covers();
+    if (recording_) {
+        find_covers();
+        find_part_covers();
+    }
     SDL_SetClipRect(frame_, nullptr);
     sweep();
 }
@@ -168,6 +174,9 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
     if (recording_ && target.surface == frame_) {
         layer_ = static_cast<int>(layer_objects_.size());
         layer_objects_.push_back(&o);
+        auto w = watched_.find(&o);
+        watching_ = w == watched_.end() ? -1 : w->second;
+        if (watching_ >= 0) watched_layers_[watching_].push_back(layer_);
     }
     const SDL_Rect room = intersect(r, clip);
 
@@ -179,8 +188,11 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
                                      SDL_Rect{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h});
             if (!empty(dst)) {
                 if (recording_ && target.surface == frame_ && drawing_frame_)
-                    for (int y = dst.y; y < dst.y + dst.h; ++y)
+                    for (int y = dst.y; y < dst.y + dst.h; ++y) {
                         std::fill_n(owner_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + dst.x, dst.w, layer_);
+                        if (watching_ >= 0)
+                            for (int x = dst.x; x < dst.x + dst.w; ++x) watched_px_[watching_].push_back(y * width_ + x);
+                    }
                 SDL_SetClipRect(target.surface, nullptr);
                 std::uint32_t c = look->fill & 0xFFFFFF;
                 SDL_FillRect(target.surface, &dst,
@@ -272,6 +284,37 @@ void Renderer::find_covers() {
     }
 }
 
+void Renderer::watch(const std::vector<const platform::DisplayObject*>& objects) {
+    watched_.clear();
+    for (const auto* o : objects) watched_.emplace(o, static_cast<int>(watched_.size()));
+    watched_layers_.assign(watched_.size(), {});
+    watched_px_.assign(watched_.size(), {});
+    parts_.clear();
+}
+
+void Renderer::find_part_covers() {
+    parts_.assign(watched_.size(), {});
+    for (const auto& [o, i] : watched_) {
+        DrawnPart& part = parts_[static_cast<std::size_t>(i)];
+        part.object = o;
+        auto& px = watched_px_[static_cast<std::size_t>(i)];
+        std::sort(px.begin(), px.end());
+        px.erase(std::unique(px.begin(), px.end()), px.end());
+        part.drawn_px = static_cast<int>(px.size());
+        const auto& own = watched_layers_[static_cast<std::size_t>(i)];
+        std::unordered_map<const platform::DisplayObject*, int> by;
+        for (int p : px) {
+            const int w = owner_[static_cast<std::size_t>(p)];
+            if (w < 0 || std::find(own.begin(), own.end(), w) != own.end()) continue;
+            const platform::DisplayObject* over = layer_objects_[static_cast<std::size_t>(w)];
+            if (!o->contains(over)) ++by[over];
+        }
+        part.covered_by.assign(by.begin(), by.end());
+        std::sort(part.covered_by.begin(), part.covered_by.end(),
+                  [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
+}
+
 void Renderer::draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
                          const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner) {
     if (g.alpha <= 0 || g.strength <= 0) return;
@@ -345,7 +388,10 @@ void Renderer::own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect&
         int* out = owner_.data() + static_cast<std::size_t>(y) * width_;
         for (int x = a.x; x < a.x + a.w; ++x) {
             double src = amask ? static_cast<double>((row[x - dst.x] & amask) >> ashift) : 255.0;
-            if (src > need) out[x] = layer_;
+            if (src > need) {
+                out[x] = layer_;
+                if (watching_ >= 0) watched_px_[watching_].push_back(y * width_ + x);
+            }
         }
     }
     SDL_UnlockSurface(pic);

@@ -15,6 +15,7 @@
 // - While texts are recorded, every text drawn (text fields, captions, glyphs,
 //   and the captions and glyphs of a clip's other frames) is listed with the
 //   size it was set at, where its letters lie and what was drawn over them.
+//   Objects given to watch() have the pixels they draw followed the same way.
 // - An object flagged with motion_blur leaves faint copies along the way it
 //   moved since the previous frame, an approximation of a directional blur.
 // - The control the pointer holds down (Stage::held_control) is drawn
@@ -81,6 +82,17 @@ public:
     void record_texts(bool on) { recording_ = on; }
     const std::vector<DrawnText>& drawn_texts() const { return texts_; }
 
+    // One watched object as the last recorded frame drew it: the output pixels
+    // it drew, and which later draws (not its own children) cover how many.
+    struct DrawnPart {
+        const platform::DisplayObject* object = nullptr;
+        int drawn_px = 0;
+        std::vector<std::pair<const platform::DisplayObject*, int>> covered_by;  // most first
+    };
+    // Objects whose pixels the next recorded draws follow (until watched again).
+    void watch(const std::vector<const platform::DisplayObject*>& objects);
+    const std::vector<DrawnPart>& drawn_parts() const { return parts_; }
+
 private:
     struct Xf {
         double tx = 0, ty = 0, sx = 1, sy = 1;
@@ -110,6 +122,7 @@ private:
     void record_marks(const platform::DisplayObject& o, const std::vector<TextMark>& marks, int x, int y,
                       const SDL_Rect& rect, const SDL_Rect& box, int frame);
     void find_covers();
+    void find_part_covers();
     void sweep();
 
     int width_;
@@ -132,6 +145,13 @@ private:
     std::vector<const platform::DisplayObject*> layer_objects_;
     std::vector<int> text_layers_;
     std::vector<DrawnText> texts_;
+    // Watched objects: index into parts_, the layers each was drawn at and the
+    // pixels it owned when it drew them; -1 while an unwatched object draws.
+    std::unordered_map<const platform::DisplayObject*, int> watched_;
+    std::vector<std::vector<int>> watched_layers_;
+    std::vector<std::vector<int>> watched_px_;
+    std::vector<DrawnPart> parts_;
+    int watching_ = -1;
 };
 
 }  // namespace app
