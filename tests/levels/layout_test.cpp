@@ -49,6 +49,8 @@ const std::map<std::string, std::string> kNotYetClean = {
 // Levels drawn with pictures, held to the picture rules. A level joins when
 // it is converted.
 const std::set<std::string> kDrawnWithPictures = {
+    "01-tessavel",
+    "02-orvenne",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
