@@ -32,6 +32,7 @@ inline constexpr std::string_view kKitPieces[] = {
     "cushion",
     "tray",
     "iron",
+    "arrow",
     "door",
     "door_open",
     "arched_door",

@@ -1653,6 +1653,21 @@ void chisel(const Kit& k) {
     cairo_restore(cr);
 }
 
+// An arrow lying level, pointing right: a wooden shaft (fill), an iron head
+// (accent) and two feathers at the nock.
+void arrow(const Kit& k) {
+    const double w = k.w, h = k.h;
+    Rgb c = k.body;
+    double cy = h / 2, t = std::max(2.0, h * 0.12);
+    box(k.cr, w * 0.1, cy - t / 2, w * 0.72, t, t / 2, c);
+    box(k.cr, w * 0.1, cy - t / 2, w * 0.72, t * 0.35, t * 0.2, top_of(c));
+    poly(k.cr, {{w * 0.7, cy - h * 0.3}, {w, cy}, {w * 0.7, cy + h * 0.3}, {w * 0.76, cy}}, k.accent);
+    poly(k.cr, {{w * 0.7, cy - h * 0.3}, {w, cy}, {w * 0.76, cy}}, lift(k.accent, 0.3));
+    Rgb feather = rgb(0xD9482B);
+    poly(k.cr, {{0, cy - h * 0.36}, {w * 0.12, cy - h * 0.36}, {w * 0.26, cy - t / 2}, {w * 0.1, cy - t / 2}}, feather);
+    poly(k.cr, {{0, cy + h * 0.36}, {w * 0.12, cy + h * 0.36}, {w * 0.26, cy + t / 2}, {w * 0.1, cy + t / 2}}, side_of(feather));
+}
+
 // ---- the table of pieces -------------------------------------------------------
 
 struct Piece {
@@ -1686,6 +1701,7 @@ const Piece kPieces[] = {
     {"cushion", cushion},
     {"tray", tray},
     {"iron", iron},
+    {"arrow", arrow},
     {"door", door},
     {"door_open", door_open},
     {"arched_door", arched_door},

@@ -27,7 +27,8 @@
 //       notice_board (cork), blackboard (slate), poster (paper), pedestal
 //       (stone), rug (cloth, lying on the floor), tapestry (cloth on a rod),
 //       curtain (cloth, drawn), cushion (cloth), lantern (iron or brass; its glass lit),
-//       iron (a flat iron: body iron, its grip in the accent, wood)
+//       iron (a flat iron: body iron, its grip in the accent, wood),
+//       arrow (lying level: shaft in wood, head in the accent, iron)
 //   The shelf throws its own shadow on the wall: give it no stand.
 // - puzzle parts for close-ups. The game draws glyphs and captions over the
 //   box's centre, so each leaves a flat face there in exactly look.fill (the
