@@ -51,6 +51,12 @@ const std::map<std::string, std::string> kNotYetClean = {
 const std::set<std::string> kDrawnWithPictures = {
     "01-tessavel",
     "02-orvenne",
+    "06-wendrel",
+    "07-ulmbrae",
+    "08-sarnaby",
+    "09-kelvaro",
+    "10-ivrelle",
+    "11-yorbeck",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
