@@ -40,7 +40,6 @@ using leveltest::LayoutRun;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"04-pimsley", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
     {"14-festowel", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
     {"20-vennicot", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
     {"21-ebbelund", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
@@ -51,6 +50,7 @@ const std::map<std::string, std::string> kNotYetClean = {
 const std::set<std::string> kDrawnWithPictures = {
     "01-tessavel",
     "02-orvenne",
+    "04-pimsley",
     "06-wendrel",
     "07-ulmbrae",
     "08-sarnaby",
