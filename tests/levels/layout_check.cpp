@@ -203,6 +203,7 @@ public:
             faults_.push_back("cannot read " + run_.playthrough.string());
             return;
         }
+        host_.scheduler().add_frame_handler("layout_moments", [this] { moment(); });
         std::string line;
         while (std::getline(in, line)) {
             ++line_;
@@ -218,6 +219,7 @@ public:
             if (line.rfind("expect ", 0) == 0) continue;
             look();
         }
+        host_.scheduler().remove_frame_handler("layout_moments");
         check_items();
         for (const auto& b : boards_)
             if (!b.seen) faults_.push_back("the board " + b.room + "/" + b.path + " never showed all its nodes");
@@ -259,6 +261,7 @@ private:
         for (const auto& [o, w] : watched) list.push_back(o);
         renderer_.watch(list);
         renderer_.draw(host_.stage());
+        last_texts_ = text_signature();
         check_texts(false);
         check_parts_and_marks(watched);
         for (auto& b : boards_) check_board(b);
@@ -660,6 +663,40 @@ private:
             if (c) check_drawn_with_picture(*c, alpha);
     }
 
+    // --- texts shown for a moment ---
+
+    // The texts on show: a new one, or one gone, is a new screen to look at.
+    std::string text_signature() {
+        std::string sig;
+        sign(host_.stage(), sig);
+        return sig;
+    }
+
+    static void sign(const DisplayObject& o, std::string& sig) {
+        if (!o.visible || o.alpha < 0.5) return;
+        const auto* t = o.as_text();
+        const platform::Look& l = drawn_look(o);
+        if ((t && !t->text.empty()) || !l.caption.empty() || !l.glyph.empty()) {
+            sig.append(reinterpret_cast<const char*>(&o), sizeof(&o));
+            sig += t ? t->text : l.caption + "|" + l.glyph;
+            sig += '\n';
+        }
+        for (const auto& c : o.children())
+            if (c) sign(*c, sig);
+    }
+
+    void moment() {
+        if (!host_.player().world().level_main()) return;
+        std::string sig = text_signature();
+        if (sig == last_texts_) return;
+        last_texts_ = std::move(sig);
+        find_room();
+        find_controls();
+        renderer_.watch({});
+        renderer_.draw(host_.stage());
+        check_texts(true);
+    }
+
     void check_items() {
         for (auto a = items_.begin(); a != items_.end(); ++a)
             for (auto b = std::next(a); b != items_.end(); ++b) {
@@ -685,6 +722,7 @@ private:
     std::vector<Board> boards_;
     std::set<const DisplayObject*> room_objects_;
     std::set<const DisplayObject*> controls_;
+    std::string last_texts_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The layout check: plays a level's playthrough and looks at what the real
-// renderer draws after every step. The rules it
+// renderer draws after every step and at every frame in between. The rules it
 // holds are listed at the top of layout_test.cpp.
 #include <filesystem>
 #include <string>

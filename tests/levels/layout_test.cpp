@@ -7,6 +7,8 @@
 //   kMinTextPx or larger (stage pixels of the 800 x 480 stage); it is not
 //   drawn over by anything drawn after it, nor wholly hidden under a control;
 //   and it is not an instance name ("key2" under a key tells a player nothing);
+// - a text shown for a moment (a message after a solve, a run's "Opening...")
+//   is not drawn over either: every frame whose texts change is looked at;
 // - no part of a puzzle a player taps (a dial, switch, key, tile) and no mark
 //   of a clue (what a level's `clues` name) lies under a control (the fixed
 //   buttons, the bar, the arrows) or under other art drawn over it;
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A join over a node, a straight run that misses its node's centre, a
         // line piece on no join; a dial under the pause button, drawn over and
-        // taking its taps; a clue's mark under art.
+        // taking its taps; a clue's mark under art; a run's caption covered.
         // m1-m2-m3 meeting at m2's centre and the clear dial b1 are fine.
         FixtureCase{"layout_faults",
                     false,
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "p4/board: dot9 draws a line where the board has no join",
                      "part lock.b2 lies under gameMc.pauseBtn",
                      "part lock.b2 lies under the control gameMc.pauseBtn",
-                     "a mark of the clue to p2/lock, gameMc.note.sign2, lies under gameMc.shelf"},
+                     "a mark of the clue to p2/lock, gameMc.note.sign2, lies under gameMc.shelf",
+                     "\"Opening...\" of gameMc.lock is covered by gameMc.shelf"},
                     {"m1-m2", "lock.b1 ", "sign1", "dot1", "dot2"}},
         // A bare shape and a room object's caption with no reason; the door's
         // picture, the backdrops and the sign with its reason are fine.
