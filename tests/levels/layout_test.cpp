@@ -52,6 +52,7 @@ const std::map<std::string, std::string> kNotYetClean = {
 const std::set<std::string> kDrawnWithPictures = {
     "01-tessavel",
     "02-orvenne",
+    "03-calbrith",
     "04-pimsley",
     "06-wendrel",
     "07-ulmbrae",
