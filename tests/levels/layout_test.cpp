@@ -60,6 +60,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "09-kelvaro",
     "10-ivrelle",
     "11-yorbeck",
+    "12-nemmarel",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
