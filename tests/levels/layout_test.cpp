@@ -54,6 +54,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "02-orvenne",
     "03-calbrith",
     "04-pimsley",
+    "05-drummet-a",
     "06-wendrel",
     "07-ulmbrae",
     "08-sarnaby",
