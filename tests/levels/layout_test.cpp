@@ -62,6 +62,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "10-ivrelle",
     "11-yorbeck",
     "12-nemmarel",
+    "13-glaudrin",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
