@@ -42,7 +42,6 @@ using leveltest::LayoutRun;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"14-festowel", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
     {"20-vennicot", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
     {"21-ebbelund", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
 };
@@ -63,6 +62,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "11-yorbeck",
     "12-nemmarel",
     "13-glaudrin",
+    "14-festowel",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
