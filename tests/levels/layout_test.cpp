@@ -63,6 +63,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "12-nemmarel",
     "13-glaudrin",
     "14-festowel",
+    "16-quistral",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
