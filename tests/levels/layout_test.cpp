@@ -64,6 +64,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "13-glaudrin",
     "14-festowel",
     "16-quistral",
+    "17-mardevon",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
