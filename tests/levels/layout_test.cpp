@@ -63,6 +63,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "12-nemmarel",
     "13-glaudrin",
     "14-festowel",
+    "15-hobrenna",
     "16-quistral",
     "17-mardevon",
 };
