@@ -78,7 +78,6 @@ Look read_look(const DataNode& n, Look base) {
         else if (is(k, "caption")) base.caption = v.as_string();
         else if (is(k, "caption_size")) base.caption_size = v.as_number();
         else if (is(k, "caption_colour")) base.caption_colour = read_colour(v);
-        else if (is(k, "family")) base.family = v.as_string();
         else if (is(k, "glyph")) base.glyph = v.as_string();
         else if (is(k, "symbol")) base.symbol = v.as_string();
         else if (is(k, "art")) {

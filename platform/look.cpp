@@ -8,7 +8,7 @@
 
 namespace platform {
 namespace {
-constexpr std::array<std::pair<const char*, Shape>, 10> kShapes{{
+constexpr std::array<std::pair<const char*, Shape>, 9> kShapes{{
     {"none", Shape::none},
     {"rect", Shape::rect},
     {"round_rect", Shape::round_rect},
@@ -17,7 +17,6 @@ constexpr std::array<std::pair<const char*, Shape>, 10> kShapes{{
     {"arrow_right", Shape::arrow_right},
     {"arrow_up", Shape::arrow_up},
     {"arrow_down", Shape::arrow_down},
-    {"icon", Shape::icon},
     {"backdrop", Shape::backdrop},
 }};
 }  // namespace
@@ -63,12 +62,6 @@ bool check_art_name(const std::string& name, std::string* why) {
 bool is_symbol(const std::string& name) {
     for (const char* s : kSymbols)
         if (name == s) return true;
-    return false;
-}
-
-bool is_icon_family(const std::string& name) {
-    for (const char* f : kIconFamilies)
-        if (name == f) return true;
     return false;
 }
 

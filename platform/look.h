@@ -5,8 +5,6 @@
 //
 // How the front end draws a look, back to front, inside the object's own_rect:
 // - the shape filled with `fill`, outlined with `line` when line_width > 0;
-//   Shape::icon draws the item art of `family` (keys, pieces, gems... see
-//   kIconFamilies) in `fill`, outlined in a darker shade of it;
 // - `symbol`, a named button picture (see kSymbols), in caption_colour;
 // - `glyph`, a short text drawn large (a dial's digit or letter, a clue's sign);
 // - `caption`, centred; below the picture when there is a symbol, glyph or icon.
@@ -32,7 +30,6 @@ enum class Shape {
     arrow_right,
     arrow_up,
     arrow_down,
-    icon,        // an item icon drawn in the style of its family
     backdrop,    // a room's wall (fill), floor and skirting (below floor_y)
 };
 
@@ -49,7 +46,6 @@ struct Look {
     std::string caption;        // short text drawn centred on the shape
     double caption_size = 14;
     std::uint32_t caption_colour = 0x000000;
-    std::string family;         // item family for Shape::icon: key, piece, icon, gem, ball, coin, paper, ...
     std::string glyph;          // a symbol or digit drawn large (dial faces, clue pictures)
     std::string symbol;         // a named button picture: back, close, pause, ... (kSymbols)
     std::string art;            // a picture: "fluent/<icon>", "game/<icon>" or "kit/<piece>"
@@ -71,15 +67,6 @@ struct Look {
     }
 };
 
-// Item families the front end draws a picture for; any other name draws a
-// tile with the family's first letter. "toy" is a teddy bear's face, "token"
-// a hexagon nut and "tool" a hammer.
-inline constexpr const char* kIconFamilies[] = {
-    "key", "piece", "icon", "gem", "ball", "coin", "paper", "star", "flower", "card", "token",
-    "meter", "bulb", "toy", "tool", "bottle", "box", "bag", "clue", "bird", "cat", "fish", "apple",
-    "plate", "compass", "spanner", "book", "screw", "gun", "knife", "brush", "cup", "phone", "battery", "axe", "shovel",
-    "chisel", "feather", "coconut", "orange", "sword",
-};
 // Button pictures by name; an unknown name draws nothing (and is logged once).
 inline constexpr const char* kSymbols[] = {
     "back", "close", "pause", "play", "sound_on", "sound_off", "walkthrough", "hint", "zoom",
@@ -87,9 +74,8 @@ inline constexpr const char* kSymbols[] = {
     "arrow_up", "arrow_down", "star", "coin",
 };
 
-// Whether a name is one of kSymbols / kIconFamilies (level files may check theirs).
+// Whether a name is one of kSymbols (level files may check theirs).
 bool is_symbol(const std::string& name);
-bool is_icon_family(const std::string& name);
 
 // Parses the names used in level files ("rect", "ellipse", ...); false if unknown.
 bool parse_shape(const std::string& name, Shape& out);

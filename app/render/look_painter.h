@@ -38,6 +38,5 @@ SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std:
                         int wrap_px, int align, FontBook& fonts);
 
 bool is_known_symbol(const std::string& name);
-bool is_known_family(const std::string& name);
 
 }  // namespace app

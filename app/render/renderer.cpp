@@ -426,7 +426,6 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
     put_raw(key, w);
     put_raw(key, h);
     put_raw(key, rounded(text_scale, 1000));
-    put_text(key, look.family);
     put_text(key, look.symbol);
     put_text(key, look.glyph);
     put_text(key, look.caption);

@@ -29,10 +29,12 @@ inline Look filled(Shape s, std::uint32_t fill) {
     return l;
 }
 
-inline Look item(const std::string& family, std::uint32_t fill, const std::string& caption = "") {
+// An item drawn with its art-set picture ("key", "puzzle-piece"), tinted in `fill`.
+inline Look item(const std::string& icon, std::uint32_t fill, const std::string& caption = "") {
     Look l;
-    l.shape = Shape::icon;
-    l.family = family;
+    l.art = "fluent/" + icon;
+    l.tint = fill;
+    l.tinted = true;
     l.fill = fill;
     l.caption = caption;
     l.caption_colour = 0xFFFFFF;

@@ -123,7 +123,7 @@ TEST_F(GalleryTest, ARoomView) {
     stage->add_child(box("leg1", 310, 250, 12, 60, filled(Shape::rect, 0x4E342E)));
     stage->add_child(box("leg2", 478, 250, 12, 60, filled(Shape::rect, 0x4E342E)));
     stage->add_child(box("key1", 370, 196, 44, 34, item("key", 0xF2C230)));
-    stage->add_child(box("piece1", 430, 200, 30, 30, item("piece", 0x42A5F5)));
+    stage->add_child(box("piece1", 430, 200, 30, 30, item("puzzle-piece", 0x42A5F5)));
     // A hotspot leading to a close-up: a framed picture on the wall.
     Look hot = captioned(Shape::round_rect, 0x000000, "desk", 0xFFFFFF, 12);
     hot.symbol = "zoom";
@@ -156,7 +156,7 @@ TEST_F(GalleryTest, ARoomView) {
     auto bar = box("invMc", 0, 400, 800, 80, filled(Shape::rect, 0x1F2633));
     auto strip = box("mc", 50, 15, 700, 50, filled(Shape::none, 0));
     strip->mask = platform::Rect{0, -5, 600, 60};
-    const char* fams[] = {"gem", "coin", "ball", "paper", "star", "flower", "card", "token"};
+    const char* fams[] = {"gem-stone", "coin", "softball", "page-facing-up", "star", "blossom", "flower-playing-cards", "key"};
     std::uint32_t cols[] = {0xE91E63, 0xFFC107, 0xFF7043, 0xFAFAFA, 0xFFEB3B, 0xBA68C8, 0xEF5350, 0x26A69A};
     for (int i = 0; i < 8; ++i) {
         auto slot = box("slotbg", 50 + i * 100, -2, 54, 54, filled(Shape::round_rect, 0x2E3A4D));
@@ -189,7 +189,8 @@ TEST_F(GalleryTest, EveryItemFamily) {
     int i = 0;
     auto cell_x = [](int k) { return 8 + (k % 11) * 72.0; };
     auto cell_y = [](int k) { return 40 + (k / 11) * 108.0; };
-    for (const char* f : platform::kIconFamilies) {
+    for (const char* f : {"key", "puzzle-piece", "gem-stone", "coin", "softball", "page-facing-up", "star", "blossom",
+                          "flower-playing-cards", "bird", "cat", "closed-book", "compass", "battery", "feather"}) {
         double x = cell_x(i), y = cell_y(i);
         stage->add_child(box(f, x + 6, y, 60, 60, item(f, cols[i % 20])));
         stage->add_child(label(f, x, y + 61, 72, 13));
@@ -197,7 +198,7 @@ TEST_F(GalleryTest, EveryItemFamily) {
         stage->add_child(box(std::string(f) + "_small", x + 22, y + 80, 28, 28, item(f, cols[i % 20], std::to_string(i + 1))));
         ++i;
     }
-    stage->add_child(box("unknown", cell_x(i) + 6, cell_y(i), 60, 60, item("wand", 0x9575CD)));
+    stage->add_child(box("unknown", cell_x(i) + 6, cell_y(i), 60, 60, item("no-such-picture", 0x9575CD)));
     stage->add_child(label("(other)", cell_x(i), cell_y(i) + 61, 72, 13));
     save("item_families");
 }

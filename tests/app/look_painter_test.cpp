@@ -1,15 +1,20 @@
-// The look vocabulary on screen: every item family and button symbol has a
-// picture of its own, and unknown names still draw something readable.
+// The look vocabulary on screen: art-set pictures fitted and tinted, every
+// button symbol a picture of its own, and missing or unknown pictures and
+// names still drawing something readable.
 // Built with the window front end only (ESCAPE_WINDOW).
 #ifdef ESCAPE_HAVE_RENDER
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/render/font_book.h"
 #include "app/render/look_painter.h"
+#include "app/render/picture_book.h"
 #include "platform/log.h"
 #include "platform/look.h"
 
@@ -50,21 +55,93 @@ void expect_all_distinct(const std::map<std::string, std::vector<int>>& pics, in
     }
 }
 
-TEST(LookPainter, EveryItemFamilyHasAPictureOfItsOwn) {
-    app::FontBook fonts;
-    std::map<std::string, std::vector<int>> pics;
-    for (const char* f : platform::kIconFamilies) {
-        EXPECT_TRUE(app::is_known_family(f)) << f;
-        Look l;
-        l.shape = Shape::icon;
-        l.family = f;
-        l.fill = 0xC08040;
-        SDL_Surface* s = app::paint_look(l, 80, 80, 1.0, fonts);
-        ASSERT_NE(s, nullptr);
-        pics[f] = silhouette(s);
-        SDL_FreeSurface(s);
+// A picture folder of its own for these tests, with the cases they draw.
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("escape-pictures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "fluent");
+        // A red body with a blue knob: red is the main hue, blue must stay.
+        write("fluent/knob.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
+              R"(<rect x="4" y="4" width="24" height="24" fill="#d03030"/><circle cx="16" cy="16" r="3" fill="#2050e0"/></svg>)");
+        // Content in the middle third of a padded view box.
+        write("fluent/small.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
+              R"(<rect x="12" y="12" width="8" height="8" fill="#30a050"/></svg>)");
+        write("fluent/clipped.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
+              R"(<clipPath id="c"><rect width="8" height="8"/></clipPath><rect width="32" height="32" fill="#30a050"/></svg>)");
+        app::PictureBook::set_folder(dir_.string());
     }
-    expect_all_distinct(pics, 150);
+    void TearDown() override {
+        app::PictureBook::set_folder(ESCAPE_DATA_DIR "/pictures");
+        std::filesystem::remove_all(dir_);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    static int count(SDL_Surface* s, std::uint32_t rgb) {
+        int n = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                std::uint32_t p = static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+                if ((p >> 24) == 255 && (p & 0xFFFFFF) == rgb) ++n;
+            }
+        return n;
+    }
+    std::filesystem::path dir_;
+    app::FontBook fonts_;
+};
+
+TEST_F(Pictures, ATintMakesTheMainToneTheLevelsColourAndKeepsTheOtherHues) {
+    Look l;
+    l.art = "fluent/knob";
+    SDL_Surface* plain = app::paint_look(l, 100, 100, 1.0, fonts_);
+    l.tint = 0x2e8b57;
+    l.tinted = true;
+    SDL_Surface* tinted = app::paint_look(l, 100, 100, 1.0, fonts_);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(tinted, nullptr);
+    EXPECT_GT(count(plain, 0xd03030), 4000);
+    EXPECT_EQ(count(tinted, 0xd03030), 0);
+    EXPECT_GT(count(tinted, 0x2e8b57), 4000);  // the level's colour exactly
+    EXPECT_GT(count(tinted, 0x2050e0), 100);   // the knob keeps its blue
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(tinted);
+}
+
+TEST_F(Pictures, TheContentNotThePaddedViewBoxFillsTheBox) {
+    Look l;
+    l.art = "fluent/small";
+    l.stand = platform::Stand::floor;
+    SDL_Surface* s = app::paint_look(l, 100, 100, 1.0, fonts_);
+    ASSERT_NE(s, nullptr);
+    SDL_Rect ink = app::ink_bounds(s);
+    EXPECT_GE(ink.w, 95);             // a third of its view box, drawn across the whole box
+    EXPECT_GE(ink.y + ink.h, 99);     // standing on the box's floor
+    EXPECT_GT(count(s, 0x30a050), 8000);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(Pictures, AMissingOrRefusedPictureDrawsAPlainShapeInItsColourAndIsLoggedOnce) {
+    std::vector<std::string> warnings;
+    auto old = platform::set_log_sink([&](platform::LogLevel level, const std::string& m) {
+        if (level >= platform::LogLevel::warn) warnings.push_back(m);
+    });
+    for (const char* name : {"fluent/absent", "fluent/clipped"}) {
+        Look l;
+        l.art = name;
+        l.fill = 0x8040c0;
+        for (int i = 0; i < 3; ++i) {
+            SDL_Surface* s = app::paint_look(l, 60, 60, 1.0, fonts_);
+            ASSERT_NE(s, nullptr);
+            EXPECT_GT(count(s, 0x8040c0), 2000) << name;
+            SDL_FreeSurface(s);
+        }
+    }
+    platform::set_log_sink(old);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("absent"), std::string::npos);
+    EXPECT_NE(warnings[1].find("clipped"), std::string::npos);
 }
 
 TEST(LookPainter, EveryButtonSymbolHasAPictureOfItsOwn) {
@@ -88,8 +165,7 @@ TEST(LookPainter, UnknownNamesDrawAFallbackAndAreLoggedOnce) {
     });
     app::FontBook fonts;
     Look item;
-    item.shape = Shape::icon;
-    item.family = "teapot";
+    item.art = "kit/teapot";
     Look button;
     button.shape = Shape::round_rect;
     button.symbol = "teleport";
@@ -97,7 +173,7 @@ TEST(LookPainter, UnknownNamesDrawAFallbackAndAreLoggedOnce) {
     for (int i = 0; i < 3; ++i) {
         SDL_Surface* a = app::paint_look(item, 60, 60, 1.0, fonts);
         SDL_Surface* b = app::paint_look(button, 60, 60, 1.0, fonts);
-        EXPECT_GT(covered(silhouette(a)), 1000);  // a lettered tile
+        EXPECT_GT(covered(silhouette(a)), 1000);  // a plain shape in its place
         EXPECT_GT(covered(silhouette(b)), 1000);  // the button without its symbol
         SDL_FreeSurface(a);
         SDL_FreeSurface(b);

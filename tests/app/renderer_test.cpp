@@ -255,7 +255,7 @@ TEST_F(RendererTest, AnObjectTooLargeToPaintIsLeftOutAndNamedOnce) {
 // icons, buttons with glyphs and a clock.
 TEST_F(RendererTest, ABusyViewRedrawsFromItsCacheWithoutStalePixels) {
     stage->add_child(box("bg", 0, 0, 800, 480, filled(Shape::rect, 0x4E5B6E)));
-    const char* families[] = {"key", "piece", "gem", "ball", "coin", "paper", "star", "flower", "card", "token"};
+    const char* families[] = {"key", "puzzle-piece", "gem-stone", "softball", "coin", "page-facing-up", "star", "blossom", "flower-playing-cards", "yellow-circle"};
     for (int i = 0; i < 40; ++i)
         stage->add_child(box("f" + std::to_string(i), (i % 10) * 78, 40 + (i / 10) * 70, 70, 60,
                              filled(i % 2 ? Shape::round_rect : Shape::ellipse, 0x806040 + i * 0x010203)));

@@ -17,12 +17,12 @@ std::string board_level(const std::string& board_data = "{prefix: token, size: 3
     if (slots.empty())
         for (int k = 1; k <= 3; ++k)
             slots += "              - {name: token" + std::to_string(k) + ", at: [" + std::to_string(10 + 60 * k) +
-                     ", 50, 50, 50], look: {shape: icon, family: ball}}\n";
+                     ", 50, 50, 50], look: {art: fluent/softball}}\n";
     std::string holders;
     for (int k = 1; k <= 3; ++k)
         holders += "      - {name: h" + std::to_string(k) + ", kind: ItemHolder, at: [" + std::to_string(100 * k) +
                    ", 100, 60, 60], data: {item: token" + std::to_string(k) + "}, parts: [{name: token" +
-                   std::to_string(k) + ", at: [5, 5, 50, 50], look: {shape: icon, family: ball}}]}\n";
+                   std::to_string(k) + ", at: [5, 5, 50, 50], look: {art: fluent/softball}}]}\n";
     return kindtest::hub_level(93, "Box",
                                "\"token{1..3}_taken\", \"token{1..3}_hitted\", seen1, boxmcTaken" + extra_flags, 1) +
            kindtest::closeup(2, holders) +

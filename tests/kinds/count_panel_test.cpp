@@ -36,10 +36,10 @@ std::string panel_level(const std::string& extra_data = "", bool plain_buttons =
 )" + extra_data + R"(
         parts:
 )" + buttons + R"(
-          - {name: book1, on: [16, 16], at: [120, 160, 50, 50], look: {shape: icon, family: icon}}
+          - {name: book1, on: [16, 16], at: [120, 160, 50, 50], look: {art: fluent/large-blue-diamond}}
 )") + kindtest::closeup(3, "", "    visited: check1\n") +
            kindtest::closeup(4, R"(      - {name: holder1, kind: ItemHolder, at: [300, 200, 60, 60], data: {item: clue1},
-         parts: [{name: clue1, at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}
+         parts: [{name: clue1, at: [5, 5, 50, 50], look: {art: fluent/key}}]}
 )") + "drops: []\n";
 }
 

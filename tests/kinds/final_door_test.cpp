@@ -13,7 +13,7 @@ namespace {
 std::string door_level(const std::string& door_clip, const std::string& drops) {
     return kindtest::hub_level(92, "Door", "key1_taken, key1_hitted") + kindtest::closeup(2, door_clip) +
            kindtest::closeup(3, R"(      - {name: h_key1, kind: ItemHolder, at: [100, 100, 60, 60], data: {item: key1},
-         parts: [{name: key1, at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}
+         parts: [{name: key1, at: [5, 5, 50, 50], look: {art: fluent/key}}]}
 )") + "drops:\n" + drops;
 }
 

@@ -52,8 +52,8 @@ std::string door_level(const Door& d) {
     const std::string members = d.gem_panel ? ", members: [gem1, gem2]" : "";
     const std::string gem_parts =
         d.gem_panel ? "        parts:\n"
-                      "          - {name: gem1, on: [1, 1], at: [20, 20, 40, 40], input: false, look: {shape: icon, family: gem}}\n"
-                      "          - {name: gem2, on: [1, 1], at: [70, 20, 40, 40], input: false, look: {shape: icon, family: gem}}\n"
+                      "          - {name: gem1, on: [1, 1], at: [20, 20, 40, 40], input: false, look: {art: fluent/gem-stone}}\n"
+                      "          - {name: gem2, on: [1, 1], at: [70, 20, 40, 40], input: false, look: {art: fluent/gem-stone}}\n"
                     : "";
     const std::string final_flags = d.gem_panel ? "[gem1_hitted, gem2_hitted]" : "[key1_hitted]";
     std::string hubs = d.arrow == "right_btn" ? "[" + d.hub + ", " + d.other_hub() + "]" : "[p1, " + d.hub + "]";
@@ -79,7 +79,7 @@ std::string door_level(const Door& d) {
     for (const char* item : d.gem_panel ? std::vector<const char*>{"gem1", "gem2", "key2"}
                                         : std::vector<const char*>{"key1", "key2"}) {
         s += std::string("      - {name: holder_") + item + ", kind: ItemHolder, at: [" + n(x) + ", 150, 60, 60], data: {item: " +
-             item + "}, parts: [{name: " + item + ", at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}\n";
+             item + "}, parts: [{name: " + item + ", at: [5, 5, 50, 50], look: {art: fluent/key}}]}\n";
         x += 150;
     }
     s += "drops:\n";

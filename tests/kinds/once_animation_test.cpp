@@ -40,11 +40,11 @@ std::string anim_level(const std::string& extra_data = "", const std::string& re
           ending: )" + lock_ending + R"(
         parts:
           - {name: b1, on: [1, 1], at: [50, 50, 80, 80], glyphs: ["1", "2", "3"]}
-          - {name: key1, on: [14, 14], at: [75, 75, 50, 50], look: {shape: icon, family: key}}
+          - {name: key1, on: [14, 14], at: [75, 75, 50, 50], look: {art: fluent/key}}
 )") + "drops: []\n";
 }
 
-const char* kReward = "          - {name: piece2, on: [16, 16], at: [120, 100, 50, 50], look: {shape: icon, family: piece}}\n";
+const char* kReward = "          - {name: piece2, on: [16, 16], at: [120, 100, 50, 50], look: {art: fluent/puzzle-piece}}\n";
 
 platform::Clip& anim(Host& h) { return *h.find("anim1")->as_clip(); }
 

@@ -23,7 +23,7 @@ std::string peg_level(const std::string& board) {
         data: {spot: 1, run: {input_off: 2, input_on: 5, last: 6}, ending: {offer: coin1}}
         parts:
           - {name: hit1, on: [1, 1], at: [30, 30, 60, 60], look: {shape: ellipse, fill: 0x333333}}
-          - {name: coin1, on: [6, 6], at: [35, 35, 50, 50], look: {shape: icon, family: coin}}
+          - {name: coin1, on: [6, 6], at: [35, 35, 50, 50], look: {art: fluent/coin}}
 )") + kindtest::closeup(3, "", "    visited: check5\n") + "drops: []\n";
 }
 
@@ -53,7 +53,7 @@ std::string grid_board(const std::string& data_extra, const std::string& pieces,
           ending: {offer: piece3}
 )" + data_extra + R"(
         parts:
-)" + kCells + pieces + "          - {name: piece3, on: [14, 14], at: [175, 200, 50, 50], look: {shape: icon, family: piece}}\n";
+)" + kCells + pieces + "          - {name: piece3, on: [14, 14], at: [175, 200, 50, 50], look: {art: fluent/puzzle-piece}}\n";
 }
 
 const std::string kStartPieces = peg("b1", 50, 50) + peg("b2", 250, 50);
@@ -251,7 +251,7 @@ std::string graph_level(const std::string& extra) {
 )" + extra + R"(
         parts:
 )" + nodes + peg("b1", 50, 50) + peg("b2", 250, 50) +
-                        "          - {name: piece3, on: [14, 14], at: [300, 200, 50, 50], look: {shape: icon, family: piece}}\n";
+                        "          - {name: piece3, on: [14, 14], at: [300, 200, 50, 50], look: {art: fluent/puzzle-piece}}\n";
     std::string lvl = peg_level(board);
     lvl.replace(lvl.find("check5]"), 7, "check5, check9]");
     return lvl;

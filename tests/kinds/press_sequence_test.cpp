@@ -31,7 +31,7 @@ std::string panel_level(const std::string& data) {
           ending: {offer: prize}
         parts:
 )" + key("mc1", 20) + key("mc2", 100) + key("mc3", 180) + key("mc10", 260) +
-           R"(          - {name: prize, on: [6, 6], at: [200, 150, 50, 50], look: {shape: icon, family: key}}
+           R"(          - {name: prize, on: [6, 6], at: [200, 150, 50, 50], look: {art: fluent/key}}
 )") + kindtest::closeup(3) + "drops: []\n";
 }
 

@@ -44,7 +44,7 @@ std::string ring_level(const std::string& data, const std::string& extra_parts =
 )" + data + R"(
         parts:
 )" + parts(ring_frame) + extra_parts +
-           R"(          - {name: prize, on: [10, 10], at: [200, 150, 50, 50], look: {shape: icon, family: key}}
+           R"(          - {name: prize, on: [10, 10], at: [200, 150, 50, 50], look: {art: fluent/key}}
 )") + "drops:\n" + std::string(ring_frame == 2 ? "  - {room: p2, set: icon, size: 2, target: ring}\n" : "  []\n");
 }
 
@@ -181,8 +181,8 @@ TEST(RingRotation, TurnFinishedAfterTheViewWasLeftStillCounts) {
 
 TEST(RingRotation, BehindAFrontStageTheRingWaitsForItsSlots) {
     const std::string icons =
-        "          - {name: icon1, on: [1, 1], at: [100, 100, 50, 50], look: {shape: icon, family: gem}}\n"
-        "          - {name: icon2, on: [1, 1], at: [200, 100, 50, 50], look: {shape: icon, family: gem}}\n";
+        "          - {name: icon1, on: [1, 1], at: [100, 100, 50, 50], look: {art: fluent/gem-stone}}\n"
+        "          - {name: icon2, on: [1, 1], at: [200, 100, 50, 50], look: {art: fluent/gem-stone}}\n";
     const std::string data = "          start: [2, 3, 1, 4, 5]\n          front: {prefix: icon, size: 2}\n          hand: true\n          run: {last: 10}\n";
     Host h;
     ASSERT_EQ(h.load_text(ring_level(data, icons, 2)), "");

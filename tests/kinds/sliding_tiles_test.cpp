@@ -25,7 +25,7 @@ std::string level_with(const std::string& board, const std::string& drops = "[]"
         data: {spot: 1, run: {input_off: 2, input_on: 5, last: 6}, ending: {offer: coin1}}
         parts:
           - {name: hit1, on: [1, 1], at: [30, 30, 50, 50], look: {shape: ellipse, fill: 0x333333}}
-          - {name: coin1, on: [6, 6], at: [30, 30, 50, 50], look: {shape: icon, family: coin}}
+          - {name: coin1, on: [6, 6], at: [30, 30, 50, 50], look: {art: fluent/coin}}
 )") + kindtest::closeup(3) + "drops: " + drops + "\n";
 }
 
@@ -64,7 +64,7 @@ std::string grid_board(const std::vector<std::vector<int>>& layout, const std::s
           run: {input_off: 2, input_on: 13, last: 14}
           ending: {offer: key1}
 )" + data + "        parts:\n" + parts +
-           "          - {name: key1, on: [14, 14], at: [300, 100, 50, 50], look: {shape: icon, family: key}}\n";
+           "          - {name: key1, on: [14, 14], at: [300, 100, 50, 50], look: {art: fluent/key}}\n";
 }
 
 // 1 2 3 / 4 5 6 / 7 _ 8: one slide of b8 from order.
@@ -179,7 +179,7 @@ std::string rows_board(const std::string& layout_tiles) {
                solved: solved1, run: {input_off: 2, input_on: 13, last: 14}, ending: {offer: key1}}
         parts:
 )" + cell(1, 1, false) + cell(1, 2, false) + cell(2, 1, false) + cell(2, 2, false) + cell(3, 2, false) + layout_tiles +
-           "          - {name: key1, on: [14, 14], at: [300, 100, 50, 50], look: {shape: icon, family: key}}\n";
+           "          - {name: key1, on: [14, 14], at: [300, 100, 50, 50], look: {art: fluent/key}}\n";
 }
 
 TEST(SlidingTiles, RowGroupsFillTheirRowsInAnyOrderWithTheParkingCellFree) {
@@ -224,9 +224,9 @@ std::string graph_board(const std::string& neighbours, const std::string& starts
           run: {last: 8}
           ending: {offer: key1}
         parts:
-          - {name: coin1, on: [1, 1], at: [10, 10, 50, 50], look: {shape: icon, family: coin}}
+          - {name: coin1, on: [1, 1], at: [10, 10, 50, 50], look: {art: fluent/coin}}
 )" + cell(1, 1, false) + cell(1, 3, false) + cell(3, 3, false) + cell(3, 1, false) + tiles +
-           "          - {name: key1, on: [8, 8], at: [300, 100, 50, 50], look: {shape: icon, family: key}}\n";
+           "          - {name: key1, on: [8, 8], at: [300, 100, 50, 50], look: {art: fluent/key}}\n";
 }
 
 // The graph's nodes m1..m4 are drawn as the cells at the four corners.

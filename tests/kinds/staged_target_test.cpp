@@ -19,7 +19,7 @@ std::string staged_level(const std::string& flags, const std::string& holders, c
 std::string holder(const std::string& item, int x) {
     return "      - {name: h_" + item + ", kind: ItemHolder, at: [" + std::to_string(x) +
            ", 100, 60, 60], data: {item: " + item + "}, parts: [{name: " + item +
-           ", at: [5, 5, 50, 50], look: {shape: icon, family: key}}]}\n";
+           ", at: [5, 5, 50, 50], look: {art: fluent/key}}]}\n";
 }
 
 const char* kChiselTarget = R"(
@@ -36,7 +36,7 @@ const char* kChiselTarget = R"(
           final: 49
           ending: {offer: icon4}
         parts:
-          - {name: icon4, on: [49, 49], at: [125, 105, 50, 50], look: {shape: icon, family: icon}}
+          - {name: icon4, on: [49, 49], at: [125, 105, 50, 50], look: {art: fluent/large-blue-diamond}}
 )";
 
 const char* kChiselDrops = R"(
@@ -83,7 +83,7 @@ std::string coin_door(int final, const std::string& stage2, const std::string& s
           final_label: end
           ending: {offer: number1}
         parts:
-          - {name: number1, on: [)" + f + ", " + f + R"(], at: [125, 105, 50, 50], look: {shape: icon, family: coin}}
+          - {name: number1, on: [)" + f + ", " + f + R"(], at: [125, 105, 50, 50], look: {art: fluent/coin}}
 )";
 }
 

@@ -24,7 +24,7 @@ std::string reveal_level(const std::string& spot_on, const std::string& ending, 
 )" + reward_part) + "drops: []\n";
 }
 
-const char* kReward = "          - {name: icon1, on: [14, 14], at: [200, 200, 50, 50], look: {shape: icon, family: icon}}\n";
+const char* kReward = "          - {name: icon1, on: [14, 14], at: [200, 200, 50, 50], look: {art: fluent/large-blue-diamond}}\n";
 
 platform::Clip& reveal(Host& h) { return *h.find("reveal1")->as_clip(); }
 
@@ -126,7 +126,7 @@ TEST(TapReveal, RefusesDataWithoutItsSpotOrWithAnotherEnding) {
         {"ending none", reveal_level("[1, 1]", "none", kReward), "ends with {offer: item} or level_end"},
         {"reward not on the last frame",
          reveal_level("[1, 1]", "{offer: icon1}",
-                      "          - {name: icon1, on: [3, 3], at: [200, 200, 50, 50], look: {shape: icon, family: icon}}\n"),
+                      "          - {name: icon1, on: [3, 3], at: [200, 200, 50, 50], look: {art: fluent/large-blue-diamond}}\n"),
          "must be a part standing on the last frame"},
     };
     for (const auto& c : cases) {

@@ -175,7 +175,7 @@ private:
 };
 
 struct SeenItem {
-    std::string family;
+    std::string picture;
     std::uint32_t fill = 0;
     bool captioned = false;
 };
@@ -271,7 +271,7 @@ private:
                 if (!it) continue;
                 const platform::Look& l = drawn_look(*it);
                 // A caption or a glyph ("2" drawn on a piece) tells items apart.
-                items_[it->name] = SeenItem{l.art.empty() ? l.family : l.art, (l.tinted ? l.tint : l.fill) & 0xFFFFFF,
+                items_[it->name] = SeenItem{l.art, (l.tinted ? l.tint : l.fill) & 0xFFFFFF,
                                             !l.caption.empty() || !l.glyph.empty()};
             }
     }
@@ -701,10 +701,10 @@ private:
         for (auto a = items_.begin(); a != items_.end(); ++a)
             for (auto b = std::next(a); b != items_.end(); ++b) {
                 if (groups_.group(a->first) == groups_.group(b->first)) continue;
-                if (a->second.family != b->second.family || a->second.fill != b->second.fill) continue;
+                if (a->second.picture != b->second.picture || a->second.fill != b->second.fill) continue;
                 if (a->second.captioned && b->second.captioned) continue;
                 std::ostringstream o;
-                o << "items " << a->first << " and " << b->first << " look alike (" << a->second.family << ", 0x"
+                o << "items " << a->first << " and " << b->first << " look alike (" << a->second.picture << ", 0x"
                   << std::hex << a->second.fill << ") and not both carry a caption";
                 faults_.push_back(o.str());
             }

@@ -19,7 +19,7 @@
 //   (a look's `art`, or a backdrop), not a bare shape, and no hotspot or clip
 //   of a hub or close-up carries a caption unless its look says why;
 // - two items of a level that play different parts do not look the same: the
-//   same icon family and colour is allowed only when both carry a caption.
+//   same picture and colour is allowed only when both carry a caption.
 #include <gtest/gtest.h>
 
 #include <algorithm>
