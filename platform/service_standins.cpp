@@ -219,16 +219,17 @@ void StandInServices::load_consent_form(std::function<void(ConsentStatus)> loade
 
 void StandInServices::show_consent_form() {
     // A dialog over the dimmed screen, below the splash's title so the game's
-    // name stays in view above it.
+    // name stays in view above it, and large enough to lie over the whole
+    // button column of whichever menu page is showing, never over half a button.
     const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
-    auto panel = make_standin_panel("standinConsent", 150, 190, 500, 140, "May ads be chosen for you?", 0x2E4E3B, &all);
+    auto panel = make_standin_panel("standinConsent", 100, 176, 600, 290, "May ads be chosen for you?", 0x2E4E3B, &all);
     std::weak_ptr<DisplayObject> wp = panel;
     auto answer = [this, wp] {
         memory_.remember_consent();
         if (auto p = wp.lock()) p->remove_from_parent();
     };
-    add_standin_button(panel, "consent", 40, 66, 200, 50, "Consent", answer);
-    add_standin_button(panel, "noConsent", 260, 66, 200, 50, "Do not consent", answer);
+    add_standin_button(panel, "consent", 70, 150, 210, 56, "Consent", answer);
+    add_standin_button(panel, "noConsent", 320, 150, 210, 56, "Do not consent", answer);
     show_panel(panel);
 }
 
