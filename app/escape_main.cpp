@@ -5,6 +5,9 @@
 //   escape --headless --script FILE [--level FILE] [--screenshot OUT.png]
 //                                  no window: runs a script on the virtual clock
 //                                  and saves what the stage shows at the end
+//   escape --script FILE [--level FILE] [--size WxH]
+//                                  the same in a window, which shows every frame
+//                                  (the peak-memory benchmark)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,7 +40,7 @@ struct Options {
 
 const char* kUsage =
     "usage: escape [--data-dir DIR] [--level FILE] [--size WxH]\n"
-    "       escape --headless [--level FILE] [--script FILE] [--screenshot OUT.png]\n"
+    "       escape [--headless] [--level FILE] [--script FILE] [--screenshot OUT.png] [--size WxH]\n"
     "\n"
     "  --data-dir DIR     keep saved progress in DIR (default: the settings' save_folder,\n"
     "                     else $XDG_DATA_HOME/escape or ~/.local/share/escape)\n"
@@ -45,7 +48,8 @@ const char* kUsage =
     "  --size WxH         the window's size in pixels (default 800x480, the design size;\n"
     "                     any size shows the whole stage, stretched to fill)\n"
     "  --headless         no window and no sound: run a script on the virtual clock\n"
-    "  --script FILE      the script to run (the escape-play language)\n"
+    "  --script FILE      the script to run (the escape-play language); in a window,\n"
+    "                     every frame is shown as fast as the script goes (no sound, no input)\n"
     "  --screenshot FILE  after the script, save what the stage shows as PNG\n";
 
 void explain_headless(const std::string& why) {
@@ -88,12 +92,8 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-int run_headless(const Options& o) {
-    if (o.script.empty() && o.screenshot.empty()) {
-        std::fprintf(stderr, "escape --headless needs --script FILE and/or --screenshot OUT.png\n\n%s", kUsage);
-        return 2;
-    }
-    app::HeadlessHost host;
+// Runs --level, --script and --screenshot on a host (headless, or shown in a window).
+int run_script(app::HeadlessHost& host, const Options& o) {
     app::register_shot_command(host.player());
     if (!o.level.empty()) {
         std::string err = host.player().run_line("movie \"" + o.level + "\"");
@@ -119,6 +119,15 @@ int run_headless(const Options& o) {
         std::printf("saved %s\n", o.screenshot.c_str());
     }
     return rc;
+}
+
+int run_headless(const Options& o) {
+    if (o.script.empty() && o.screenshot.empty()) {
+        std::fprintf(stderr, "escape --headless needs --script FILE and/or --screenshot OUT.png\n\n%s", kUsage);
+        return 2;
+    }
+    app::HeadlessHost host;
+    return run_script(host, o);
 }
 
 // A level movie shown on its own: losing focus stops all sound, as the app
@@ -158,6 +167,15 @@ int run_window(const Options& o) {
     if (std::string err = window.open("Escape", o.width, o.height); !err.empty()) {
         explain_headless(err);
         return 2;
+    }
+    if (!o.script.empty()) {
+        // The script drives the virtual clock as fast as it goes and the window
+        // shows every frame of it, as its own loop would; closing it stops the script.
+        app::HeadlessHost host;
+        bool open = true;
+        host.scheduler().add_frame_handler("window", [&] { open = open && window.show(host.stage()); });
+        host.player().after_each_command([&] { return open; });
+        return run_script(host, o);
     }
     auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
     platform::Scheduler scheduler;

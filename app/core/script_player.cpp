@@ -188,6 +188,7 @@ std::string ScriptPlayer::run_tokens(std::vector<std::string>&& words) {
     std::string err = it->second.fn(*this, words);
     sound_mark_ = before;
     sound_mark_end_ = world_.sound ? world_.sound->log().size() : 0;
+    if (err.empty() && after_command_ && !after_command_()) err = "stopped after this command";
     return err;
 }
 

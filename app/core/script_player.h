@@ -59,6 +59,10 @@ public:
     // sound expectations that follow still see the command before it.
     void add_passive_command(const std::string& verb, Command fn);
 
+    // Called after every command that lets time pass (a window shows the
+    // stage then); when it answers false the script stops there, failing.
+    void after_each_command(std::function<bool()> fn) { after_command_ = std::move(fn); }
+
     // Runs a whole script; stops at the first failure.
     std::optional<ScriptFailure> run_text(const std::string& text, const std::string& name = "<script>");
     std::optional<ScriptFailure> run_file(const std::string& path);
@@ -102,6 +106,7 @@ private:
     std::size_t sound_mark_ = 0;       // log index at the start of the previous non-expect command
     std::size_t sound_mark_end_ = 0;   // and at its end
     std::string file_;
+    std::function<bool()> after_command_;
 };
 
 }  // namespace app

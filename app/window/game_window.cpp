@@ -98,6 +98,19 @@ void GameWindow::update_cursor(platform::Stage& stage) {
     SDL_SetCursor(hand ? hand_cursor_ : arrow_cursor_);
 }
 
+bool GameWindow::show(platform::Stage& stage) {
+    if (!window_) return false;
+    bool resized = !renderer_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    }
+    if (resized) fit_output();
+    present(stage);
+    return true;
+}
+
 int GameWindow::run(platform::Stage& stage, platform::Scheduler& scheduler, AppLifecycle* lifecycle) {
     if (!window_) return 1;
     bool quit = false;

@@ -35,6 +35,10 @@ public:
     // Runs until the window is closed or the app asks to exit; returns the exit code.
     int run(platform::Stage& stage, platform::Scheduler& scheduler, AppLifecycle* lifecycle);
 
+    // Shows the stage once, for a caller that drives the clock itself (a
+    // script): pending input is read and dropped. False once the window is closed.
+    bool show(platform::Stage& stage);
+
 private:
     void present(platform::Stage& stage);
     void fit_output();

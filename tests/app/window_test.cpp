@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/core/headless_host.h"
 #include "app/window/game_window.h"
 #include "fixture.h"
 #include "platform/scheduler.h"
@@ -77,6 +78,44 @@ TEST(GameWindow, TheLoopFeedsInputAndRealTimeUntilTheAppAsksToExit) {
     EXPECT_LT(scheduler.now_ms(), 3000);
     EXPECT_GE(scheduler.frame_count(), 10u);
     scheduler.set_stage(nullptr);
+}
+
+// A script played in a window: shown after each command that lets time pass,
+// input meanwhile dropped, and closing the window stops the script there.
+TEST(GameWindow, AScriptShownInTheWindowStopsWhenTheWindowCloses) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under AddressSanitizer (see above)";
+#endif
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    app::GameWindow window;
+    std::string err = window.open("test", 400, 240);
+    if (before) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    if (!err.empty()) GTEST_SKIP() << "no offscreen video here: " << err;
+
+    app::HeadlessHost host;
+    int shown = 0;
+    host.player().after_each_command([&] {
+        ++shown;
+        return window.show(host.stage());
+    });
+    SDL_Event click = mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_PushEvent(&click);
+    auto f = host.player().run_text("wait 100\n# a comment\nwait 100\n", "shown.play");
+    EXPECT_FALSE(f) << f->describe();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(host.scheduler().now_ms(), 200);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    f = host.player().run_text("wait 100\nwait 100\n", "closed.play");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->line, 1);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(host.scheduler().now_ms(), 300);
 }
 
 }  // namespace
