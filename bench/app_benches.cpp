@@ -2,26 +2,36 @@
 //   cold_start/headless       from nothing to the main page on the virtual clock
 //                             (a returning player's store; the splash's own
 //                             length passes on the virtual clock, so it is left out)
+//   cold_start/drawn@1920x1080
+//                             the same, then the main page's first frame drawn
+//                             at 1920 x 1080 with no picture read or painted before
 //   cold_start/process        the same as a process of its own (escape-play)
-//   peak_memory/window_app    the window app on a virtual X display with the
-//                             largest level movie open, measured as the peak
-//                             resident size of its process (MB)
+//   peak_memory/window_1920x1080_levels_1-5
+//                             the window app at 1920 x 1080 on a virtual X
+//                             display playing levels 1-5 in a row, measured as
+//                             the peak resident size of its process (MB)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include "app/core/headless_host.h"
-#include "engine/level_movie.h"
+#include "bench/level_benches.h"
+#ifdef ESCAPE_HAVE_RENDER
+#include "app/render/picture_book.h"
+#include "app/render/renderer.h"
+#endif
 #include "shell/main_clip.h"
 
 namespace bench {
@@ -53,7 +63,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<st
     _exit(127);
 }
 
-void BM_ColdStart(benchmark::State& state) {
+// With `width` > 0 the main page's first frame is also drawn at that size,
+// with no picture read or painted before, as the window shows it first.
+void BM_ColdStart(benchmark::State& state, int width, int height) {
     fs::path saves = temp_folder("saves");
     {
         app::HeadlessHost first;  // a first run leaves the store a returning player has
@@ -73,11 +85,23 @@ void BM_ColdStart(benchmark::State& state) {
                 state.SkipWithError("the main page never showed");
                 break;
             }
+#ifdef ESCAPE_HAVE_RENDER
+        if (width > 0) {
+            state.PauseTiming();
+            app::PictureBook::shared().clear();
+            state.ResumeTiming();
+            app::Renderer renderer(width, height);
+            renderer.draw(host.stage());
+        }
+#endif
     }
     std::error_code ec;
     fs::remove_all(saves, ec);
 }
-BENCHMARK(BM_ColdStart)->Name("cold_start/headless")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColdStart, headless, 0, 0)->Name("cold_start/headless")->Unit(benchmark::kMillisecond);
+#ifdef ESCAPE_HAVE_RENDER
+BENCHMARK_CAPTURE(BM_ColdStart, drawn, 1920, 1080)->Name("cold_start/drawn@1920x1080")->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef ESCAPE_PLAY_APP
 // The same as a process of its own: loading the program and its libraries,
@@ -102,19 +126,41 @@ BENCHMARK(BM_ColdStartProcess)->Name("cold_start/process")->Unit(benchmark::kMil
 #endif
 
 #ifdef ESCAPE_WINDOW_APP
-// The largest level movie file: the most to hold in memory.
-std::string largest_level() {
-    std::string best;
-    std::uintmax_t size = 0;
-    for (int n = 1; n <= 30; ++n) {
-        std::string f = engine::level_movie_path(ESCAPE_DATA_DIR, n);
-        std::error_code ec;
-        if (fs::exists(f, ec) && fs::file_size(f, ec) > size) {
-            size = fs::file_size(f, ec);
-            best = f;
+// Levels 1-5 played in a row, as one script: their playthroughs one after the
+// other, each level entered from the app's level select (a playthrough that
+// opens its level movie on its own enters it so instead). Screenshots are left out.
+std::string five_levels_script(std::string& error) {
+    std::ostringstream out;
+    for (int n = 1; n <= 5; ++n) {
+        fs::path file = level_source_folder(n) / "playthrough.play";
+        std::ifstream in(file);
+        if (!in) {
+            error = "no playthrough of level " + std::to_string(n);
+            return "";
+        }
+        enum { first, bare_start, after_start, body } at = first;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string t = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+            if (t.empty() || t[0] == '#') continue;
+            if (at == first) at = t == "movie level.yaml" ? bare_start : body;
+            if (at == bare_start) {
+                // The title and how-to-play screens: `level N` passes them.
+                if (t.rfind("tap nextbtn", 0) == 0) {
+                    out << "app\nlevel " << n << "\n";
+                    at = after_start;
+                }
+                continue;
+            }
+            if (at == after_start) {
+                if (t.rfind("expect ", 0) == 0) continue;  // what the bare start expected
+                at = body;
+            }
+            if (t.rfind("shot ", 0) == 0 || t == "expect label end") continue;
+            out << t << "\n";
         }
     }
-    return best;
+    return out.str();
 }
 
 // The process's resident anonymous memory (heap, stacks, buffers) in MB.
@@ -131,10 +177,14 @@ double rss_anon_mb(pid_t pid) {
     return kb / 1024.0;
 }
 
+// The window app at 1920 x 1080 on a virtual X display, showing every frame
+// while it plays levels 1-5 in a row (escape --script): the peak resident
+// size of its process.
 void BM_PeakMemory(benchmark::State& state) {
-    std::string level = largest_level();
-    if (level.empty()) {
-        state.SkipWithError("no level movie is built");
+    std::string error;
+    const std::string text = five_levels_script(error);
+    if (text.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     if (!fs::exists("/usr/bin/Xvfb")) {
@@ -142,24 +192,35 @@ void BM_PeakMemory(benchmark::State& state) {
         return;
     }
     std::string display = ":" + std::to_string(90 + getpid() % 100);
-    pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, true);
+    pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, true);
     std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
     for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    fs::path saves = temp_folder("memory");
+    fs::path dir = temp_folder("memory");
+    fs::path script = dir / "levels-1-5.play";
+    std::ofstream(script) << text;
     double mb = 0, anon_mb = 0;
     for (auto _ : state) {
-        pid_t game = spawn({ESCAPE_WINDOW_APP, "--level", level, "--data-dir", saves.string()},
+        pid_t game = spawn({ESCAPE_WINDOW_APP, "--size", "1920x1080", "--script", script.string()},
                            {{"DISPLAY", display}, {"SDL_VIDEODRIVER", ""}, {"ESCAPE_HEADLESS", ""},
-                            {"SDL_AUDIODRIVER", "dummy"}, {"CI", ""}},
+                            {"SDL_AUDIODRIVER", "dummy"}, {"CI", ""}, {"TMPDIR", dir.string()}},
                            true);
-        std::this_thread::sleep_for(std::chrono::seconds(3));  // a hundred frames or so with the level shown
-        anon_mb = rss_anon_mb(game);
-        kill(game, SIGTERM);
         int status = 0;
         rusage use{};
-        wait4(game, &status, 0, &use);
+        auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        pid_t done = 0;
+        while ((done = wait4(game, &status, WNOHANG, &use)) == 0 && std::chrono::steady_clock::now() < until) {
+            anon_mb = std::max(anon_mb, rss_anon_mb(game));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done == 0) {
+            kill(game, SIGKILL);
+            wait4(game, &status, 0, &use);
+            state.SkipWithError("the window app did not finish levels 1-5 in 5 minutes");
+            break;
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError(("the window app did not run (status " + std::to_string(status) + ")").c_str());
+            state.SkipWithError(("the window app did not play levels 1-5 through (status " + std::to_string(status) +
+                                 "; run the script in " + script.string() + " with escape-play to see why)").c_str());
             break;
         }
         mb = static_cast<double>(use.ru_maxrss) / 1024.0;  // kB
@@ -167,11 +228,12 @@ void BM_PeakMemory(benchmark::State& state) {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     std::error_code ec;
-    fs::remove_all(saves, ec);
+    fs::remove_all(dir, ec);
     state.counters["MB"] = mb;
     state.counters["anon_MB"] = anon_mb;  // the app's own memory, without mapped library files
 }
-BENCHMARK(BM_PeakMemory)->Name("peak_memory/window_app")->Iterations(1)->Unit(benchmark::kMillisecond);
+// One run: the figure is a peak, not a time, and a run takes about a minute.
+BENCHMARK(BM_PeakMemory)->Name("peak_memory/window_1920x1080_levels_1-5")->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -13,7 +13,9 @@ const std::vector<Budget>& budgets() {
         {"level_load", "", 1.0, true, "ms"},
         {"playthrough", "game_x", 10000, false, "x real time"},
         {"cold_start", "", 150, true, "ms"},
-        {"peak_memory", "MB", 100, true, "MB"},
+        {"first_entry", "", 30, true, "ms", "@1920x1080"},
+        {"first_entry", "", 10, true, "ms", "@800x480"},
+        {"peak_memory", "MB", 150, true, "MB"},
     };
     return all;
 }
@@ -22,8 +24,11 @@ namespace {
 
 const Budget* budget_of(const std::string& name) {
     std::string group = name.substr(0, name.find('/'));
+    auto ends_with = [&](const std::string& e) {
+        return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+    };
     for (const auto& b : budgets())
-        if (b.group == group) return &b;
+        if (b.group == group && ends_with(b.ending)) return &b;
     return nullptr;
 }
 

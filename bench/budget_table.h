@@ -4,7 +4,8 @@
 //
 // A benchmark's group is the part of its name before the first '/'; the
 // group picks the budget: a time per iteration (at most), or a counter
-// (at least or at most).
+// (at least or at most). A budget may also ask for an ending of the name
+// (a size, "@1920x1080"); the first that fits is taken.
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Budget {
     double limit;
     bool at_most;         // false: the figure must reach the limit
     std::string unit;     // how the figure is printed
+    std::string ending = "";  // "" for every benchmark of the group
 };
 
 const std::vector<Budget>& budgets();

@@ -4,6 +4,12 @@
 //   drawn_frame/level-N:pK    the software renderer drawing that view at 800 x 480
 //   playthrough/level-N       the level's whole script on the virtual clock (game_x:
 //                             game time per wall-clock time)
+// and, over the levels whose level.yaml names pictures (`art:`):
+//   first_entry/level-N@WxH   the level with the most `art:` entries entered cold:
+//                             read, its first room built and drawn once, with no
+//                             picture read or rasterised before (800 x 480 and 1920 x 1080)
+//   drawn_frame/level-N:pK@1920x1080
+//                             the view showing the most pictures, drawn at 1920 x 1080
 #include "bench/level_benches.h"
 
 #include <unistd.h>
@@ -13,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -26,6 +33,7 @@
 #include "platform/sound.h"
 #include "platform/stage.h"
 #ifdef ESCAPE_HAVE_RENDER
+#include "app/render/picture_book.h"
 #include "app/render/renderer.h"
 #endif
 
@@ -125,19 +133,122 @@ void frame_bench(benchmark::State& state, std::string file, std::string view) {
 }
 
 #ifdef ESCAPE_HAVE_RENDER
-void draw_bench(benchmark::State& state, std::string file, std::string view) {
+// Shown objects drawn with a picture (their look, or a clip's look of its frame, names one).
+std::size_t count_pictures(const platform::DisplayObject& o) {
+    if (!o.visible) return 0;
+    const auto* clip = dynamic_cast<const platform::Clip*>(&o);
+    std::size_t n = (clip ? clip->effective_look() : o.look).art.empty() ? 0 : 1;
+    for (const auto& c : o.children()) n += count_pictures(*c);
+    return n;
+}
+
+// How many times a level file names a picture; 0 for a level drawn without any.
+int art_entries(const fs::path& level_yaml) {
+    std::ifstream in(level_yaml);
+    std::stringstream text;
+    text << in.rdbuf();
+    static const std::regex art(R"(\bart:)");
+    const std::string s = text.str();
+    return static_cast<int>(std::distance(std::sregex_iterator(s.begin(), s.end(), art), std::sregex_iterator()));
+}
+
+// Entering a level for the first time: its movie read, the first room built
+// and drawn once, every picture on it read, checked and rasterised, with the
+// picture book and the renderer's cache both empty.
+void first_entry_bench(benchmark::State& state, std::string file, int width, int height) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+    std::size_t pictures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app::PictureBook::shared().clear();
+        auto renderer = std::make_unique<app::Renderer>(width, height);
+        state.ResumeTiming();
+        auto r = engine::load_level_movie(file, services);
+        if (!r.ok()) {
+            state.SkipWithError(r.error.c_str());
+            break;
+        }
+        stage->add_child(r.movie->root());
+        r.movie->game()->goto_and_stop("init");  // past the title and how-to-play screens
+        scheduler.advance_frame();
+        renderer->draw(*stage);
+        state.PauseTiming();
+        pictures = count_pictures(*stage);
+        r.movie->unload();
+        stage->remove_all_children();
+        renderer.reset();
+        state.ResumeTiming();
+    }
+    scheduler.set_stage(nullptr);
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+
+void draw_bench(benchmark::State& state, std::string file, std::string view, int width, int height) {
     Level level(file);
     if (!level.movie) {
         state.SkipWithError(level.error.c_str());
         return;
     }
     level.show(view);
-    app::Renderer renderer(app::Renderer::kDesignWidth, app::Renderer::kDesignHeight);
+    app::Renderer renderer(width, height);
     renderer.draw(*level.stage);  // the pictures of the looks are painted once
     for (auto _ : state) {
         level.scheduler.advance_frame();
         renderer.draw(*level.stage);
     }
+    state.counters["pictures"] = static_cast<double>(count_pictures(*level.stage));
+}
+
+// The room view of a level that shows the most pictures once it has settled,
+// and how many.
+std::pair<std::string, std::size_t> view_with_most_pictures(const std::string& file) {
+    Level level(file);
+    std::pair<std::string, std::size_t> best{"", 0};
+    if (!level.movie) return best;
+    for (const auto& [label, room] : level.movie->data().rooms) {
+        level.show(label);
+        std::size_t n = count_pictures(*level.stage);
+        if (n > best.second) best = {label, n};
+    }
+    return best;
+}
+
+// The benchmarks of the levels drawn with pictures, chosen by counting: the
+// one whose file names the most pictures, and the view showing the most.
+void register_picture_benches() {
+    int most_art = 0, heaviest = 0;
+    std::pair<std::string, std::size_t> busiest{"", 0};
+    int busiest_level = 0;
+    for (int n = 1; n <= 30; ++n) {
+        std::string file = engine::level_movie_path(ESCAPE_DATA_DIR, n);
+        fs::path folder = level_source_folder(n);
+        if (folder.empty() || !fs::exists(file)) continue;
+        int art = art_entries(folder / "level.yaml");
+        if (art == 0) continue;
+        if (art > most_art) most_art = art, heaviest = n;
+        auto view = view_with_most_pictures(file);
+        if (view.second > busiest.second) busiest = view, busiest_level = n;
+    }
+    if (heaviest == 0) {
+        std::fprintf(stderr, "no level names a picture (art:) yet: no first_entry figures\n");
+        return;
+    }
+    std::string file = engine::level_movie_path(ESCAPE_DATA_DIR, heaviest);
+    std::string level = "level-" + std::to_string(heaviest);
+    for (auto [w, h] : {std::pair{800, 480}, std::pair{1920, 1080}})
+        benchmark::RegisterBenchmark(("first_entry/" + level + "@" + std::to_string(w) + "x" + std::to_string(h)).c_str(),
+                                     first_entry_bench, file, w, h)
+            ->Unit(benchmark::kMillisecond);
+    if (busiest_level)
+        benchmark::RegisterBenchmark(("drawn_frame/level-" + std::to_string(busiest_level) + ":" + busiest.first +
+                                      "@1920x1080").c_str(),
+                                     draw_bench, engine::level_movie_path(ESCAPE_DATA_DIR, busiest_level),
+                                     busiest.first, 1920, 1080)
+            ->Unit(benchmark::kMillisecond);
 }
 #endif
 
@@ -189,8 +300,9 @@ void playthrough_bench(benchmark::State& state, std::string script, std::string 
     state.counters["game_s"] = game_ms / 1000 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// levels/NN-name/ of level number n, or "" when there is none.
-fs::path source_folder(int n) {
+}  // namespace
+
+fs::path level_source_folder(int n) {
     for (const auto& d : fs::directory_iterator(fs::path(ESCAPE_SOURCE_DIR) / "levels")) {
         std::string name = d.path().filename().string();
         if (d.is_directory() && name.size() > 3 && name[2] == '-' && std::atoi(name.substr(0, 2).c_str()) == n)
@@ -198,8 +310,6 @@ fs::path source_folder(int n) {
     }
     return {};
 }
-
-}  // namespace
 
 void register_level_benches() {
     for (int n = 1; n <= 30; ++n) {
@@ -212,15 +322,19 @@ void register_level_benches() {
             benchmark::RegisterBenchmark(("logical_frame/" + level + ":" + view).c_str(), frame_bench, file, view)
                 ->Unit(benchmark::kMillisecond);
 #ifdef ESCAPE_HAVE_RENDER
-            benchmark::RegisterBenchmark(("drawn_frame/" + level + ":" + view).c_str(), draw_bench, file, view)
+            benchmark::RegisterBenchmark(("drawn_frame/" + level + ":" + view).c_str(), draw_bench, file, view,
+                                         app::Renderer::kDesignWidth, app::Renderer::kDesignHeight)
                 ->Unit(benchmark::kMillisecond);
 #endif
         }
-        fs::path script = source_folder(n) / "playthrough.play";
-        if (!source_folder(n).empty() && fs::exists(script))
+        fs::path script = level_source_folder(n) / "playthrough.play";
+        if (!level_source_folder(n).empty() && fs::exists(script))
             benchmark::RegisterBenchmark(("playthrough/" + level).c_str(), playthrough_bench, script.string(), file)
                 ->Unit(benchmark::kMillisecond);
     }
+#ifdef ESCAPE_HAVE_RENDER
+    register_picture_benches();
+#endif
 }
 
 }  // namespace bench
