@@ -37,7 +37,7 @@ command -v montage >/dev/null || {
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" -j"$(nproc)" --target escape-play escape-compile level_movies shell_data >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target escape-play escape-compile level_movies shell_data pictures >/dev/null
 PLAY=$BUILD/app/escape-play
 OUT=$BUILD/gallery
 mkdir -p "$OUT"
