@@ -369,6 +369,7 @@ void Renderer::blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect
     SDL_Rect c{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h};
     SDL_SetClipRect(target.surface, &c);
     SDL_SetSurfaceAlphaMod(pic, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
+    SDL_SetSurfaceBlendMode(pic, pic->userdata == kOpaqueMark && alpha >= 0.999 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_Rect dst{x - target.ox, y - target.oy, pic->w, pic->h};
     if (owned && recording_ && target.surface == frame_ && drawing_frame_) own_pixels(pic, dst, c, alpha);
     SDL_BlitSurface(pic, nullptr, target.surface, &dst);
@@ -398,6 +399,16 @@ void Renderer::own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect&
 }
 
 namespace {
+
+bool fully_opaque(SDL_Surface* s) {
+    if (s->format->BytesPerPixel != 4 || !s->format->Amask) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) return false;
+    }
+    return true;
+}
 
 // Picture-cache keys are the fields' bytes (sizes rounded as drawn), built in
 // a reused buffer: no formatted printing per object per frame.
@@ -442,6 +453,10 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
     if (!pic.surface) {
         pic.marks.clear();
         pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks);
+        // A backdrop covers its whole box: drawn as a plain copy, not blended.
+        if (pic.surface && look.shape == platform::Shape::backdrop && fully_opaque(pic.surface))
+            pic.surface->userdata = const_cast<char*>(kOpaqueMark);
+        if (pic.surface) cached_bytes_ += static_cast<std::size_t>(pic.surface->pitch) * pic.surface->h;
     }
     pic.used = frame_no_;
     return pic;
@@ -474,6 +489,7 @@ Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size
         }
         TTF_Font* f = fonts_.font(s, t.bold, 0, t.text);
         pic.marks = {TextMark{t.text, s, ink_bounds(pic.surface), wrap > 0 && f && widest_word(f, t.text) > wrap}};
+        if (pic.surface) cached_bytes_ += static_cast<std::size_t>(pic.surface->pitch) * pic.surface->h;
     }
     pic.used = frame_no_;
     return pic;
@@ -482,9 +498,17 @@ Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size
 void Renderer::sweep() {
     // Pictures unseen for four seconds go; a flying item or a ticking clock
     // makes a new picture each frame, so the cache must not keep them all.
-    if (frame_no_ % 30 != 0 && pictures_.size() < 4096) return;
+    // Past its byte budget (a large window's room pictures are big), what
+    // this frame did not draw goes at once: a room left is painted again
+    // when it is entered again.
+    const bool over = cached_bytes_ > kCacheBytes;
+    if (!over && frame_no_ % 30 != 0 && pictures_.size() < 4096) return;
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (frame_no_ - it->second.used > 120 || !it->second.surface) {
+        const std::uint64_t age = frame_no_ - it->second.used;
+        if (age > 120 || !it->second.surface || (over && age > 0)) {
+            if (it->second.surface)
+                cached_bytes_ -= std::min(cached_bytes_, static_cast<std::size_t>(it->second.surface->pitch) *
+                                                             it->second.surface->h);
             SDL_FreeSurface(it->second.surface);
             it = pictures_.erase(it);
         } else {

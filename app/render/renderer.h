@@ -45,6 +45,8 @@ public:
     static constexpr int kMaxPicture = 4096;
     // Opacity of the dark shade over a held control.
     static constexpr double kPressedShade = 0.3;
+    // Bytes of painted pictures kept beyond those the current frame draws.
+    static constexpr std::size_t kCacheBytes = 48u << 20;
 
     explicit Renderer(int width = kDesignWidth, int height = kDesignHeight);
     ~Renderer();
@@ -130,6 +132,8 @@ private:
     SDL_Surface* frame_ = nullptr;
     FontBook fonts_;
     std::unordered_map<std::string, Picture> pictures_;
+    std::size_t cached_bytes_ = 0;
+    static constexpr const char* kOpaqueMark = "opaque";
     std::string key_;  // the picture-cache key being built (reused)
     std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
     std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
