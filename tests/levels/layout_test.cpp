@@ -42,8 +42,6 @@ using leveltest::LayoutRun;
 // Levels whose screens are not laid out clean yet, each with what is left.
 // Fixing a level means taking it off this list.
 const std::map<std::string, std::string> kNotYetClean = {
-    {"20-vennicot", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
-    {"21-ebbelund", "the key left in its lock lies over the lock's \"Open\"; mended when the level is drawn with pictures"},
 };
 
 // Levels drawn with pictures, held to the picture rules. A level joins when
@@ -66,6 +64,8 @@ const std::set<std::string> kDrawnWithPictures = {
     "15-hobrenna",
     "16-quistral",
     "17-mardevon",
+    "20-vennicot",
+    "21-ebbelund",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
