@@ -93,6 +93,7 @@ struct LevelData {
     std::string music = "bgsnd";
     bool store_link = true;
     std::string title;
+    std::string picture;  // the house on the level's tile ("fluent/<icon>"), "" for the default
     std::vector<std::string> instructions;
     std::vector<std::string> walkthrough;
     std::vector<std::string> hubs;

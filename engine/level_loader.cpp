@@ -39,6 +39,17 @@ std::uint32_t read_colour(const DataNode& n) {
     return static_cast<std::uint32_t>(v);
 }
 
+// The picture of the level's house on its tile: `screens: picture:`, an icon
+// of the item set ("fluent/<icon>"); empty when not given.
+std::string read_level_picture(const DataNode& screens) {
+    if (!screens.has("picture")) return {};
+    std::string art = screens.str("picture");
+    std::string why;
+    if (art.rfind("fluent/", 0) != 0) screens["picture"].fail("a level's picture is a fluent/<icon>");
+    if (!platform::check_art_name(art, &why)) screens["picture"].fail(why);
+    return art;
+}
+
 // A named backdrop: {wall, floor, skirting, floor_y, light}.
 Look read_backdrop(const DataNode& n) {
     n.only_keys({"wall", "floor", "skirting", "floor_y", "light"});
@@ -561,9 +572,10 @@ struct Loader {
         L->store_link = top.boolean_or("store_link", true);
         if (top.has("screens")) {
             DataNode s = top["screens"];
-            s.only_keys({"title", "instructions"});
+            s.only_keys({"title", "instructions", "picture"});
             L->title = s.str_or("title", L->name);
             L->instructions = s.strings_or_empty("instructions");
+            L->picture = read_level_picture(s);
         } else {
             L->title = L->name;
         }
@@ -734,6 +746,14 @@ std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx) 
     auto data = l.read(root);
     if (l.defer) data->reader = std::make_shared<LevelData::RoomReader>(LevelData::RoomReader{root, &ctx, {}});
     return data;
+}
+
+LevelCard read_level_card(const DataNode& root) {
+    if (!root.is_map()) root.fail("a level file is a mapping (level, name, var, hubs, rooms, drops...)");
+    LevelCard c;
+    c.name = root.str("name");
+    if (root.has("screens")) c.picture = read_level_picture(root["screens"]);
+    return c;
 }
 
 std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx) {

@@ -21,4 +21,13 @@ namespace engine {
 std::shared_ptr<LevelData> parse_level(const std::string& text, const std::string& file, LevelContext& ctx);
 std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx);
 
+// What the level select shows of a level without building it: its name and
+// the picture of its house (screens.picture, "" when not given), checked as
+// parse_level checks them (a fault throws LevelError).
+struct LevelCard {
+    std::string name;
+    std::string picture;
+};
+LevelCard read_level_card(const DataNode& root);
+
 }  // namespace engine

@@ -127,18 +127,29 @@ void Main::readdfun() {
         auto self = tile->self();
         if (progress_.levelopen[static_cast<std::size_t>(n)]) tile->goto_and_stop(2);
         bool installed = cfg_.levels && cfg_.levels->has_level(n);
+        if (installed) {
+            // The level's own name and house, as its file gives them.
+            LevelCard card = cfg_.levels->card(n);
+            if (auto t = self->child("title"))
+                if (auto f = t->as_text()) f->text = card.name;
+            if (auto h = self->child("house"); h && !card.picture.empty()) h->look.art = card.picture;
+            if (auto h = self->child("house")) h->alpha = tile->current_frame() == 1 ? 0.55 : 1.0;
+        }
         // Marks of our own, added by code so they stay over both looks. Every
         // level ships with the game, so a missing movie is a damaged install:
         // said once in the log, and the tile cannot be entered.
         if (!installed && !self->child("missing")) {
             platform::log_error("level select: the movie of level " + std::to_string(n) +
                                 " is missing from the game's movies folder; its tile cannot be entered");
-            auto m = layout::text("missing", 0, 122, 190, 26, "Not available", 16, 0xFFE0A0);
+            auto m = layout::text("missing", 0, 120, 190, 24, "Not available", 16, 0x8A1C1C);
             self->add_child(m);
+            // In place of what a tap would do.
+            for (const char* line : {"lock", "txt1", "play"})
+                if (auto d = self->child(line)) d->visible = false;
             tile->alpha = 0.6;
         }
         if (progress_.levelCompletedPoints[static_cast<std::size_t>(n)] && !self->child("done")) {
-            auto d = layout::box("done", 150, 110, 34, 34, 0xFFD54F, platform::Shape::ellipse);
+            auto d = layout::box("done", 148, 36, 34, 34, 0xFFD54F, platform::Shape::ellipse);
             d->look.glyph = "v";
             d->look.caption_colour = 0x1A1A1A;
             d->mouse_enabled = false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/clip.h"
@@ -28,11 +29,20 @@ public:
     virtual void resume_music() = 0;
 };
 
+// What a level's tile shows of it: its name and the picture of its house
+// ("fluent/<icon>"); empty when not known.
+struct LevelCard {
+    std::string name;
+    std::string picture;
+};
+
 class LevelSource {
 public:
     virtual ~LevelSource() = default;
     // True when the movie of level n (1..30) is installed.
     virtual bool has_level(int n) const = 0;
+    // The tile's card of level n, read without building the level.
+    virtual LevelCard card(int) const { return {}; }
     // Loads a fresh instance of level n in the background; `done` is posted
     // later with the movie, or with null and what went wrong.
     using Done = std::function<void(std::unique_ptr<LoadedLevel>, const std::string& error)>;
@@ -45,6 +55,9 @@ class MovieFolder : public LevelSource {
 public:
     MovieFolder(std::filesystem::path folder, engine::EngineServices& services);
     bool has_level(int n) const override;
+    // Read once per run; a movie that cannot be read logs why and gives an
+    // empty card (its load then refuses it as before).
+    LevelCard card(int n) const override;
     void load(int n, Done done) override;
     std::unique_ptr<LoadedLevel> load_now(int n, std::string& error);
     // The file of level n, or empty for a number outside 1..30.
@@ -64,6 +77,7 @@ private:
     mutable bool listing_failed_ = false;
     mutable std::array<bool, 31> listed_here_{};
     mutable std::array<bool, 31> missing_told_{};
+    mutable std::array<std::optional<LevelCard>, 31> cards_{};
 };
 
 }  // namespace shell

@@ -7,7 +7,9 @@
 
 #include "engine/game_mc.h"
 #include "platform/scheduler.h"
+#include "engine/data_file.h"
 #include "engine/level_data.h"
+#include "engine/level_loader.h"
 #include "engine/level_movie.h"
 #include "engine/var.h"
 #include "platform/log.h"
@@ -105,6 +107,23 @@ void MovieFolder::list_folder() const {
         listed_here_[static_cast<std::size_t>(n)] = file;
     }
     ::closedir(dir);
+}
+
+LevelCard MovieFolder::card(int n) const {
+    if (n < 1 || n > 30 || !has_level(n)) return {};
+    auto& c = cards_[static_cast<std::size_t>(n)];
+    if (!c) {
+        c = LevelCard{};
+        try {
+            auto f = file_of(n);
+            auto card = engine::read_level_card(engine::read_data_file(f.string(), path_for_log(f)));
+            c->name = card.name;
+            c->picture = card.picture;
+        } catch (const engine::LevelError& e) {
+            platform::log_error("level select: no name for level " + std::to_string(n) + ": " + e.what());
+        }
+    }
+    return *c;
 }
 
 void MovieFolder::load(int n, Done done) {

@@ -1,5 +1,7 @@
 #include "shell/screen_layout.h"
 
+#include <string_view>
+
 #include "platform/dialog_look.h"
 #include "shell/saved_progress.h"
 
@@ -21,6 +23,8 @@ constexpr std::uint32_t kGrey = 0x8A8A8A;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kInk = 0x1A1A1A;
 namespace dl = platform::dialog_look;
+// The house of a level whose file names none.
+constexpr std::string_view kDefaultHouse = "fluent/house";
 constexpr std::uint32_t kCardInk = dl::kInk;
 constexpr std::uint32_t kCardTitle = dl::kTitleInk;
 constexpr std::uint32_t kCardNumber = dl::kNumberInk;
@@ -184,7 +188,13 @@ DisplayPtr more_games_panel() {
 // --- level select ---
 
 DisplayPtr level_background() {
-    auto b = box("levelBg", 0, 0, 800, 480, 0x23395B);
+    // A wall the houses hang on as framed cards.
+    auto b = box("levelBg", 0, 0, 800, 480, 0x3E5474, Shape::backdrop);
+    b->look.floor = 0x2A3A52;
+    b->look.skirting = 0x1C283A;
+    b->look.floor_y = 412;
+    b->look.light = 0.35;
+    b->look.line_width = 0;
     b->mouse_enabled = false;
     put(b, text("title", 10, 12, 220, 36, "Choose a level", 24, kAmber, TextField::Align::left));
     return b;
@@ -199,14 +209,16 @@ DisplayPtr level_strip_holder() {
     // all of them (the looks are shared until a tile's own are written to).
     auto rest = std::make_shared<const platform::FrameScript>([](Clip& c) { c.stop(); });
     platform::FrameLooks looks;
+    // A card like the dialogs': cream when open, grey while locked.
     platform::Look& locked = looks[1];
     locked.shape = Shape::round_rect;
-    locked.fill = kGrey;
-    locked.line = 0x0E1626;
-    locked.line_width = 2;
+    locked.fill = 0xA9A49A;
+    locked.line = 0x4A4540;
+    locked.line_width = 3;
     platform::Look& open = looks[2];
     open = looks[1];
-    open.fill = kGreen;
+    open.fill = dl::kCard;
+    open.line = dl::kCardRim;
     for (int n = 1; n <= kLevels; ++n) {
         int page = (n - 1) / 6, idx = (n - 1) % 6, col = idx % 3, row = idx / 3;
         auto tile = std::make_shared<Clip>("S" + std::to_string(n), 2);
@@ -217,10 +229,13 @@ DisplayPtr level_strip_holder() {
         tile->mouse_children = false;
         tile->set_script(1, rest);
         tile->set_script(2, rest);
-        tile->add_span({1, 2, [n] { return text("name", 0, 20, 190, 40, "Level " + std::to_string(n), 30, kWhite); }});
-        tile->add_span({1, 1, [] { return text("lock", 0, 68, 190, 30, "Locked", 18, kInk); }});
-        tile->add_span({1, 1, [] { return text("txt1", 0, 100, 190, 30, "", 20, kAmber); }});
-        tile->add_span({2, 2, [] { return text("play", 0, 95, 190, 30, "Play", 18, kWhite); }});
+        // Its number, a picture of its house, its name and what a tap does.
+        tile->add_span({1, 2, [n] { return text("name", 0, 3, 190, 28, "Level " + std::to_string(n), 22, kCardTitle); }});
+        tile->add_span({1, 2, [] { return picture("house", std::string(kDefaultHouse), 60, 31, 70, 62); }});
+        tile->add_span({1, 2, [] { return text("title", 4, 94, 182, 24, "", 16, kCardInk); }});
+        tile->add_span({1, 1, [] { return text("lock", 4, 120, 92, 24, "Locked", 15, kCardInk); }});
+        tile->add_span({1, 1, [] { return text("txt1", 94, 120, 92, 24, "", 15, 0x6B3A00); }});
+        tile->add_span({2, 2, [] { return text("play", 0, 120, 190, 24, "Play", 16, 0x2E6B1F); }});
         strip->add_child(tile);
     }
     return holder;

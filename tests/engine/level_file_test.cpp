@@ -1,6 +1,7 @@
 // Damaged level files are refused with the file, the line and the field, and
 // never half-loaded; good files load afresh each time.
 #include "engine/data_file.h"
+#include "engine/level_loader.h"
 #include "harness.h"
 
 using namespace enginetest;
@@ -60,7 +61,10 @@ TEST(LevelFile, FieldFaultsAreCaught) {
               "no label 'zz'"},
              {"at: [200, 200, 60, 60]", "at: [200, 200, 60]", "expected [x, y, w, h]"},
              {"look: {shape: rect, fill: 0x5a4a3a}", "look: {shape: hexagon}", "unknown shape 'hexagon'"},
-             {"- check{1..2}", "- check{1..x}", "malformed name range"}}) {
+             {"- check{1..2}", "- check{1..x}", "malformed name range"},
+             {"instructions: [", "picture: game/anvil, instructions: [", "a level's picture is a fluent/<icon>"},
+             {"instructions: [", "picture: fluent/Old_House, instructions: [", "holds only a-z, 0-9 and '-'"},
+             {"instructions: [", "picture: [fluent/house], instructions: [", "expected"}}) {
         SCOPED_TRACE(c.says);
         ASSERT_NE(base.find(c.from), std::string::npos) << c.from;
         std::string text = base;
@@ -70,6 +74,33 @@ TEST(LevelFile, FieldFaultsAreCaught) {
         EXPECT_FALSE(h.movie);
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(err.rfind("case.yaml:", 0), 0u) << err;
+    }
+}
+
+// The level select reads a level's name and house picture without building
+// the level, from YAML and from the compiled form alike, with the same checks.
+TEST(LevelFile, TheCardGivesTheNameAndHousePicture) {
+    const std::string base = read_text(fixture_path("mini.yaml"));
+    std::string with = base;
+    with.replace(with.find("instructions: ["), 15, "picture: fluent/house-with-garden, instructions: [");
+    for (const auto& [text, picture] : {std::pair{base, std::string()}, std::pair{with, std::string("fluent/house-with-garden")}}) {
+        for (bool compiled : {false, true}) {
+            std::string bytes = compiled ? engine::compile_data(text, "mini.yaml") : text;
+            auto card = engine::read_level_card(engine::read_data(bytes, "mini.yaml"));
+            EXPECT_EQ(card.name, "Mini");
+            EXPECT_EQ(card.picture, picture);
+        }
+        Host h;
+        ASSERT_EQ(h.load_text(text, "mini.yaml"), "");
+        EXPECT_EQ(h.movie->data().picture, picture);
+    }
+    std::string bad = base;
+    bad.replace(bad.find("instructions: ["), 15, "picture: kit/wardrobe, instructions: [");
+    try {
+        engine::read_level_card(engine::read_data(bad, "bad.yaml"));
+        ADD_FAILURE() << "a kit piece taken for a house picture";
+    } catch (const engine::LevelError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.yaml:4:"), std::string::npos) << e.what();
     }
 }
 

@@ -110,6 +110,7 @@ TEST(Movies, EveryLevelFrom1To30IsInstalledAndLoads) {
     shell::MovieFolder folder(fs::path(ESCAPE_DATA_DIR) / "movies", services);
     for (int n = 1; n <= 30; ++n) {
         ASSERT_TRUE(folder.has_level(n)) << "level " << n;
+        EXPECT_NE(folder.card(n).name, "") << "level " << n << " has a name for its tile";
         std::string error;
         auto movie = folder.load_now(n, error);
         EXPECT_TRUE(movie) << "level " << n << ": " << error;
@@ -142,6 +143,8 @@ TEST(Movies, OnlyTheFilesOfLevelNumbersCountAndOneInstalledLaterShowsUp) {
     std::ofstream(dir / "level-2") << "x";
     fs::remove(dir / "level-1");
     EXPECT_TRUE(folder.has_level(2));
+    EXPECT_EQ(folder.card(2).name, "") << "a damaged movie's tile shows no name";
+    EXPECT_EQ(folder.card(9).name, "");
     EXPECT_TRUE(folder.has_level(1));  // seen before; its load tells it is gone
     std::string error;
     EXPECT_FALSE(folder.load_now(1, error));
@@ -204,6 +207,7 @@ TEST_F(EndToEnd, ScreenshotsOfTheShellsScreens) {
         "wait 100\n"
         "tap prevlevel\nwait 600\ntap prevlevel\nwait 600\ntap prevlevel\nwait 600\n"
         "shot " + out + "level-select-1.png\n"
+        "expect text comm1.commonlevel1.S1.title Tessavel\n"
         "tap nextlevel\nwait 600\nshot " + out + "level-select-2.png\n"
         "tap nextlevel\nwait 600\nshot " + out + "level-select-3.png\n"
         "tap nextlevel\nwait 600\nshot " + out + "level-select-4.png\n"
