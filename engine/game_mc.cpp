@@ -5,6 +5,7 @@
 
 #include "engine/level_movie.h"
 #include "engine/reward_run.h"
+#include "platform/dialog_look.h"
 #include "platform/log.h"
 #include "platform/stage.h"
 #include "platform/tween.h"
@@ -72,6 +73,48 @@ std::shared_ptr<Clip> backdrop(const std::string& name, Rect r, std::uint32_t fi
     auto b = make_at<Clip>(name, r, shape_look(Shape::rect, fill));
     b->mouse_enabled = false;
     b->stop();
+    return b;
+}
+
+// A level's own screens (title, how to play, score) stand in its house: the
+// first hub's backdrop, its floor line kept at the same part of the height;
+// a level whose hub has no backdrop keeps the screen's plain colour.
+Look house_look(const LevelData& d, std::uint32_t plain) {
+    if (!d.hubs.empty())
+        if (const Room* r = d.room(d.hubs.front()); r && !r->clips.empty() && r->clips.front() &&
+                                                    r->clips.front()->look.shape == Shape::backdrop) {
+            Look l = r->clips.front()->look;
+            if (l.floor_y >= 0) l.floor_y *= 480.0 / 360.0;
+            return l;
+        }
+    return shape_look(Shape::rect, plain);
+}
+
+std::shared_ptr<Clip> house_backdrop(const std::string& name, const Look& look) {
+    auto b = make_at<Clip>(name, {0, 0, 800, 480}, look);
+    b->mouse_enabled = false;
+    b->stop();
+    return b;
+}
+
+// What the screens say stands on a board (dark wood) or a card (cream), so it
+// reads over any house's wall.
+std::shared_ptr<Clip> plate(const std::string& name, Rect r, bool card) {
+    Look l = shape_look(Shape::round_rect, card ? platform::dialog_look::kCard : 0x4A3526,
+                        card ? platform::dialog_look::kCardRim : 0x2A1D14, 3);
+    auto p = make_at<Clip>(name, r, l);
+    p->mouse_enabled = false;
+    p->stop();
+    return p;
+}
+
+// The screens' buttons: raised, with their caption in the display face.
+std::shared_ptr<Clip> screen_button(const std::string& name, Rect r, const std::string& caption, std::uint32_t fill,
+                                    const std::string& symbol) {
+    auto b = button(name, r, caption, fill, symbol);
+    Look face = b->look;
+    face.caption_size = 18;
+    platform::dialog_look::make_raised(*b, face);
     return b;
 }
 
@@ -174,17 +217,21 @@ void GameMc::build_timeline() {
 
 void GameMc::build_title_children() {
     const LevelData* d = &data_;
-    add_span({1, 6, [] { return backdrop("titleBg", {0, 0, 800, 480}, 0x1e2a3a); }});
+    const Look house = house_look(data_, 0x1e2a3a);
+    add_span({1, 6, [house] { return house_backdrop("titleBg", house); }});
+    add_span({1, 6, [] { return plate("titleBoard", {80, 70, 640, 150}, false); }});
     add_span({1, 6, [d] { return text("titleTxt", {100, 90, 600, 70}, d->title, 44, 0xF2E6C8, true); }});
-    add_span({1, 6, [] { return text("subtitleTxt", {100, 170, 600, 30}, "A room escape", 18, 0xB0C0D0); }});
-    add_span({1, 6, [] { return button("playbtn", {320, 250, 160, 60}, "Play", 0x3a7a3a, "play"); }});
-    add_span({1, 6, [] { return button("moregames", {320, 340, 160, 44}, "More games", 0x3a4a7a, "more"); }});
+    add_span({1, 6, [] { return text("subtitleTxt", {100, 170, 600, 30}, "A room escape", 18, 0xE0D4B8); }});
+    add_span({1, 6, [] { return screen_button("playbtn", {320, 250, 160, 60}, "Play", 0x3a7a3a, "play"); }});
+    add_span({1, 6, [] { return screen_button("moregames", {320, 340, 160, 44}, "More games", 0x3a4a7a, "more"); }});
 }
 
 void GameMc::build_inst_children() {
     const LevelData* d = &data_;
-    add_span({7, 12, [] { return backdrop("instBg", {0, 0, 800, 480}, 0x22303f); }});
-    add_span({7, 12, [] { return text("instTitle", {100, 40, 600, 40}, "How to play", 28, 0xF2E6C8, true); }});
+    const Look house = house_look(data_, 0x22303f);
+    add_span({7, 12, [house] { return house_backdrop("instBg", house); }});
+    add_span({7, 12, [] { return plate("instCard", {60, 30, 680, 334}, true); }});
+    add_span({7, 12, [] { return text("instTitle", {100, 40, 600, 40}, "How to play", 28, platform::dialog_look::kTitleInk, true); }});
     add_span({7, 12, [d] {
         // How every level plays comes first and once; the level's own lines
         // follow. One text, so wrapped lines never run into the next.
@@ -194,11 +241,11 @@ void GameMc::build_inst_children() {
             "Drag an item from the bar onto the place where it fits.";
         if (!d->instructions.empty()) all += "\n";
         for (const auto& l : d->instructions) all += "\n" + l;
-        auto t = text("instText", {80, 96, 640, 260}, all, 17, 0xE0E8F0);
+        auto t = text("instText", {80, 96, 640, 260}, all, 17, platform::dialog_look::kInk);
         t->align = platform::TextField::Align::left;
         return t;
     }});
-    add_span({7, 12, [] { return button("nextbtn", {320, 370, 160, 56}, "Next", 0x3a7a3a, "arrow_right"); }});
+    add_span({7, 12, [] { return screen_button("nextbtn", {320, 374, 160, 56}, "Next", 0x3a7a3a, "arrow_right"); }});
 }
 
 void GameMc::build_room_spans() {
@@ -350,16 +397,19 @@ void GameMc::build_play_children() {
 void GameMc::build_gover_children() {
     const LevelData* d = &data_;
     const int a = kFrameGover, b = 72;
-    add_span({a, b, [] { return backdrop("goverBg", {0, 0, 800, 480}, 0x1a2a1e); }});
-    add_span({a, b, [] { return text("goverTxt", {100, 60, 600, 60}, "You escaped!", 40, 0xF2E6C8, true); }});
-    add_span({a, b, [] { return text("scoreLbl", {250, 140, 300, 30}, "Score", 20, 0xB0D0B0); }});
-    add_span({a, b, [] { return text("score_txt", {250, 170, 300, 56}, "", 40, 0xFFFFFF, true); }});
-    add_span({a, b, [] { return button("playAgain", {190, 270, 190, 60}, "Play again", 0x3a4a7a, "play"); }});
-    add_span({a, b, [] { return button("continueBtn", {420, 270, 190, 60}, "Continue", 0x3a7a3a, "check"); }});
+    const Look house = house_look(data_, 0x1a2a1e);
+    add_span({a, b, [house] { return house_backdrop("goverBg", house); }});
+    add_span({a, b, [] { return plate("goverCard", {90, 44, 620, 200}, true); }});
+    add_span({a, b, [] { return text("goverTxt", {100, 60, 600, 60}, "You escaped!", 40, platform::dialog_look::kTitleInk, true); }});
+    add_span({a, b, [] { return text("scoreLbl", {250, 140, 300, 30}, "Score", 20, platform::dialog_look::kInk); }});
+    add_span({a, b, [] { return text("score_txt", {250, 170, 300, 56}, "", 40, platform::dialog_look::kNumberInk, true); }});
+    add_span({a, b, [] { return screen_button("playAgain", {190, 270, 190, 60}, "Play again", 0x3a4a7a, "play"); }});
+    add_span({a, b, [] { return screen_button("continueBtn", {420, 270, 190, 60}, "Continue", 0x3a7a3a, "check"); }});
     if (d->store_link)
-        add_span({a, b, [] { return button("moregames", {320, 360, 160, 44}, "More games", 0x3a4a7a, "more"); }});
-    add_span({kFrameEnd, kFrameEnd, [] { return backdrop("endBg", {0, 0, 800, 480}, 0x1a2a1e); }});
-    add_span({kFrameEnd, kFrameEnd, [] { return text("endTxt", {100, 200, 600, 60}, "Level complete", 36, 0xFFFFFF, true); }});
+        add_span({a, b, [] { return screen_button("moregames", {320, 360, 160, 44}, "More games", 0x3a4a7a, "more"); }});
+    add_span({kFrameEnd, kFrameEnd, [house] { return house_backdrop("endBg", house); }});
+    add_span({kFrameEnd, kFrameEnd, [] { return plate("endCard", {90, 184, 620, 92}, true); }});
+    add_span({kFrameEnd, kFrameEnd, [] { return text("endTxt", {100, 200, 600, 60}, "Level complete", 36, platform::dialog_look::kTitleInk, true); }});
 }
 
 // ---------------------------------------------------------------- fixed screens

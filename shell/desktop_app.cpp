@@ -65,6 +65,7 @@ DesktopApp::DesktopApp(platform::Stage& stage, platform::Scheduler& scheduler, p
     p.standins.fill(cfg.services);
     cfg.settings = load_settings(p.options.data_dir / "settings.data", user_settings_file());
     cfg.hints = load_hint_book(p.options.data_dir / "hints.data");
+    cfg.credits = read_picture_credits(p.options.data_dir / "pictures" / "pictures.tsv");
     p.engine_services.store_address = cfg.settings.store_page;
     p.save_folder = !p.options.save_folder.empty()        ? p.options.save_folder
                     : !cfg.settings.save_folder.empty() ? std::filesystem::path(cfg.settings.save_folder)

@@ -142,7 +142,7 @@ void Main::build() {
     span(4, 4, [this] { return hint_panel(cfg_.hints); });
     span(4, 4, [] { return confirm_box("hintbox", "Hint for this room", "Pay 10 coins"); });
     span(4, 4, [] { return confirm_box("walkpanel", "Walkthrough video", "Pay 40 coins"); });
-    span(4, 4, [] { return options_panel(); });
+    span(4, 4, [this] { return options_panel(cfg_.credits); });
     // Level select and game screen: offers, spin and the reward dialog.
     span(3, 4, [] { return offers_panel(); });
     span(3, 4, [this] {

@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "platform/sound.h"
 #include "platform/stage.h"
+#include "shell/credits.h"
 #include "shell/hint_book.h"
 #include "shell/level_source.h"
 #include "shell/saved_progress.h"
@@ -37,6 +38,8 @@ struct MainConfig {
     platform::KeyValueStore* store = nullptr;  // "room1"
     LevelSource* levels = nullptr;
     HintBook hints;
+    // The pictures' credits, shown on the options panel.
+    std::string credits = kFixedCredits;
 };
 
 // Coins to open level n (index n); 0 for 1..15, 50 for 16..30.

@@ -299,14 +299,15 @@ DisplayPtr ingame_bar() {
 
 DisplayPtr walkthrough_button() { return button("walkBtn", 112, 4, 110, 32, "Video help", 0x9BC3E6, 16); }
 
-DisplayPtr options_panel() {
-    auto p = dialog("optionPanel", 400, 230, 340, 320);
+DisplayPtr options_panel(const std::string& credits) {
+    auto p = dialog("optionPanel", 400, 232, 420, 392);
     p->visible = false;
-    put(p, text("title", -170, -150, 340, 40, "Options", 28, kCardTitle));
-    put(p, button("mute_mc", -130, -95, 260, 50, "Sound", 0x9BC3E6));
-    put(p, button("levelSelect", -130, -35, 260, 50, "Level select", kAmber));
-    put(p, button("menubt", -130, 25, 260, 50, "Main page", kAmber));
-    put(p, button("closebt", -130, 85, 260, 50, "Back to the level", 0xCCCCCC));
+    put(p, text("title", -170, -190, 340, 40, "Options", 28, kCardTitle));
+    put(p, button("mute_mc", -130, -142, 260, 50, "Sound", 0x9BC3E6));
+    put(p, button("levelSelect", -130, -84, 260, 50, "Level select", kAmber));
+    put(p, button("menubt", -130, -26, 260, 50, "Main page", kAmber));
+    put(p, button("closebt", -130, 32, 260, 50, "Back to the level", 0xCCCCCC));
+    put(p, text("credits", -196, 94, 392, 96, credits, 12, kCardInk));
     return p;
 }
 

@@ -49,7 +49,8 @@ platform::DisplayPtr level_container();
 platform::DisplayPtr loader_anim();
 platform::DisplayPtr ingame_bar();
 platform::DisplayPtr walkthrough_button();
-platform::DisplayPtr options_panel();
+// With the credits the pictures' licences ask for, in small type at its foot.
+platform::DisplayPtr options_panel(const std::string& credits);
 platform::ClipPtr hint_panel(const HintBook& hints);
 platform::DisplayPtr confirm_box(const std::string& name, const std::string& title, const std::string& pay_caption);
 // Main page and level select: a small box that says progress is not being
