@@ -21,8 +21,10 @@ constexpr std::size_t kMagicSize = sizeof(kMagic) - 1;
 constexpr std::size_t kHeaderSize = kMagicSize + 1 + 4 + 4 + 2;
 // A proven file's checksum field is its checksum xor this.
 constexpr std::uint32_t kProvenMark = 0x9E3779B9u;
-// A compiled tree is a few times its YAML text.
-constexpr std::size_t kMaxCompiledBytes = 8 * kMaxDataFileBytes;
+
+std::string too_many_nodes() {
+    return "more than " + std::to_string(kMaxDataNodes) + " nodes; a data file holds at most that many";
+}
 
 // FNV-1a over 8-byte words (then the tail bytes): catches damage, not tampering
 // (the tree is verified whole after it).
@@ -58,6 +60,7 @@ public:
 
     void OnNull(const YAML::Mark& mark, YAML::anchor_t) override {
         if (expecting_key()) fail(mark, "a key that is not a name");
+        count(mark, 1);
         b_.UInt(line_of(mark));
         value_done();
     }
@@ -76,6 +79,7 @@ public:
             f.expecting_key = false;
             return;
         }
+        count(mark, 1);
         std::uint32_t line = static_cast<std::uint32_t>(line_of(mark));
         if (long long v = 0; line < (1u << DataNode::kNumberLineBits)) {
             if (bool colour = false; stored_number(value, v, colour)) {
@@ -128,6 +132,13 @@ private:
 
     static int line_of(const YAML::Mark& m) { return m.line >= 0 ? m.line + 1 : 0; }
 
+    // Counts nodes as a reader of the tree meets them (a container: itself
+    // and its line or table place), so both forms are held to one cap.
+    void count(const YAML::Mark& mark, std::size_t more) {
+        nodes_ += more;
+        if (nodes_ > kMaxDataNodes) fail(mark, too_many_nodes());
+    }
+
     [[noreturn]] void fail(const YAML::Mark& mark, const std::string& message) const {
         throw LevelError(file_, line_of(mark), "", message);
     }
@@ -145,6 +156,7 @@ private:
         if (expecting_key()) fail(mark, "a key that is not a name");
         if (static_cast<int>(stack_.size()) >= kMaxDataDepth)
             fail(mark, "nested more than " + std::to_string(kMaxDataDepth) + " levels deep");
+        count(mark, 2);
         Frame f;
         f.map = map;
         f.expecting_key = map;
@@ -205,10 +217,46 @@ private:
     std::vector<std::uint8_t> table_;
     std::string names_;
     std::unordered_map<std::string, std::uint32_t> name_offsets_;
+    std::size_t nodes_ = 0;
     bool started_ = false;
 };
 
 [[noreturn]] void refuse(const std::string& file, const std::string& message) { throw LevelError(file, 0, "", message); }
+
+// Takes from `budget` the nodes a reader meets walking the tree from `r`
+// (a node reached by several ways counts each time, a cycle for ever);
+// false when they are more than the budget or nest deeper than a data file.
+bool walk_within(flexbuffers::Reference r, std::size_t& budget, int depth) {
+    if (budget == 0) return false;
+    --budget;
+    switch (r.GetType()) {
+        case flexbuffers::FBT_VECTOR_INT: {
+            const std::size_t n = r.AsTypedVector().size();
+            if (n > budget) return false;
+            budget -= n;
+            return true;
+        }
+        case flexbuffers::FBT_VECTOR: {
+            if (depth > kMaxDataDepth) return false;
+            auto v = r.AsVector();
+            const std::size_t n = v.size();
+            if (n > budget) return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                auto item = v[i];
+                const auto type = item.GetType();
+                if (type == flexbuffers::FBT_VECTOR || type == flexbuffers::FBT_VECTOR_INT) {
+                    if (!walk_within(item, budget, depth + 1)) return false;
+                } else {
+                    if (budget == 0) return false;
+                    --budget;
+                }
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
 
 DataNode read_compiled(std::string_view bytes, const std::string& file) {
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -233,9 +281,15 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     doc->proven = sum != actual;
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
-    flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), nullptr, true, 2 * kMaxDataDepth + 4);
+    // The tracker checks each place once, so a node many others point at
+    // costs no more than one.
+    std::vector<std::uint8_t> checked;
+    flexbuffers::Verifier verifier(doc->bytes.data(), doc->bytes.size(), &checked, true, 2 * kMaxDataDepth + 4);
     if (doc->bytes.size() < 3 || !verifier.VerifyBuffer() || !doc->open_tree())
         refuse(file, "compiled data file is damaged (its node tree does not check)");
+    // Checked once, a shared node is still read wherever it is met.
+    if (std::size_t budget = kMaxDataNodes; !walk_within(doc->tree, budget, 1))
+        refuse(file, "compiled data file is damaged (its node tree holds " + too_many_nodes() + ")");
     if (doc->file.empty() || doc->file.find('\0') != std::string::npos) doc->file = file;
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
 }
@@ -259,7 +313,12 @@ std::vector<std::uint8_t> build_tree(std::string_view yaml, const std::string& f
     } catch (const YAML::Exception& e) {
         throw LevelError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "", "bad syntax: " + e.msg);
     }
-    return tree.finish();
+    auto out = tree.finish();
+    // As large as the compiled file would be, so both forms keep one cap.
+    if (kHeaderSize + std::min<std::size_t>(file.size(), 0xFFFF) + out.size() > kMaxCompiledBytes)
+        refuse(file, "compiles to more than " + std::to_string(kMaxCompiledBytes / 1024) +
+                         " KB; a data file's compiled form is at most that");
+    return out;
 }
 
 }  // namespace
@@ -318,7 +377,8 @@ DataNode read_data_file(const std::string& path, const std::string& shown) {
     if (ec) refuse(name, "cannot read the file's size");
     if (size > kMaxCompiledBytes)
         refuse(name, "file is " + std::to_string(size) + " bytes; a data file is at most " +
-                         std::to_string(kMaxDataFileBytes / 1024) + " KB");
+                         std::to_string(kMaxDataFileBytes / 1024) + " KB (" + std::to_string(kMaxCompiledBytes / 1024) +
+                         " KB compiled)");
     // Read over whole, so not filled first.
     std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(size)]);
     in.read(text.get(), static_cast<std::streamsize>(size));

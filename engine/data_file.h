@@ -24,10 +24,18 @@ constexpr std::uint8_t kDataFormatVersion = 6;
 constexpr std::size_t kMaxDataFileBytes = 512 * 1024;
 // Deeper than any real file nests; keeps hostile nesting off the stack.
 constexpr int kMaxDataDepth = 64;
+// Both forms are held to the same caps, each about what kMaxDataFileBytes of
+// text holds at the density of real files (the largest level: 79 KB of text,
+// 137 KB compiled, 9,769 nodes). Nodes are counted as a reader walks the
+// tree, so a node several parents share counts at each: no file can make a
+// reader walk more than this, whatever it shares.
+constexpr std::size_t kMaxCompiledBytes = 1024 * 1024;
+constexpr std::size_t kMaxDataNodes = 64 * 1024;
 
 // Compiles YAML text. Refuses (LevelError naming `source_name` and the line)
 // bad syntax, aliases, a key that is not a name or is given twice, nesting
-// deeper than kMaxDataDepth, a NUL byte and text over kMaxDataFileBytes.
+// deeper than kMaxDataDepth, a NUL byte, text over kMaxDataFileBytes and a
+// tree over kMaxDataNodes or kMaxCompiledBytes.
 std::string compile_data(std::string_view yaml, const std::string& source_name);
 
 // Wraps a FlexBuffers node tree in the compiled header (what compile_data

@@ -166,6 +166,21 @@ struct Loader {
     std::size_t names = 0;
     std::map<std::string, Look, std::less<>> backdrops{};
 
+    // A proven file's rooms are read later, each on its own; the level's caps
+    // still hold for the whole level: its clips are counted (and their
+    // frames, as far as a clip's own "frames" gives them) before it loads.
+    void count_deferred(const DataNode& list) {
+        list.each_item([&](const DataNode& c) {
+            if (++clips > kMaxClips) c.fail("more than " + std::to_string(kMaxClips) + " clips in the level");
+            if (!c.is_map()) return;
+            const DataNode f = c["frames"];
+            frames_in_level += f.is_scalar() ? std::clamp(f.as_int(), 1, kMaxFrames) : 1;
+            if (frames_in_level > kMaxFramesInLevel)
+                c.fail("more than " + std::to_string(kMaxFramesInLevel) + " frames in the level's clips");
+            count_deferred(c["parts"]);
+        });
+    }
+
     void count_names(std::size_t more, const DataNode& where) {
         names += more;
         if (names > kMaxNames) where.fail("more than " + std::to_string(kMaxNames) + " flags and numbers declared");
@@ -402,6 +417,7 @@ struct Loader {
         if (defer) {
             r.pending_at = r.clips.size();
             r.pending = n["clips"].size();
+            count_deferred(n["clips"]);
         } else {
             read_clips(label, n["clips"], r.clips);
         }
@@ -718,6 +734,9 @@ struct LevelData::RoomReader {
     DataNode root;  // keeps the file's bytes
     LevelContext* ctx = nullptr;
     std::map<std::string, std::vector<std::shared_ptr<ClipTemplate>>> read;  // by room label
+    // What the rooms read so far built: the level's caps hold across them.
+    int clips = 0;
+    long long frames_in_level = 0;
 };
 
 const std::vector<std::shared_ptr<ClipTemplate>>& LevelData::clips_of(const Room& room) const {
@@ -729,6 +748,17 @@ const std::vector<std::shared_ptr<ClipTemplate>>& LevelData::clips_of(const Room
     out.assign(room.clips.begin(), room.clips.begin() + at);
     try {
         Loader l{*reader->ctx, {}};
+        l.clips = reader->clips;
+        l.frames_in_level = reader->frames_in_level;
+        // Kept whether the room reads or fails part way.
+        struct Keep {
+            RoomReader& reader;
+            const Loader& l;
+            ~Keep() {
+                reader.clips = l.clips;
+                reader.frames_in_level = l.frames_in_level;
+            }
+        } keep{*reader, l};
         l.read_clips(room.label, reader->root["rooms"][room.label]["clips"], out);
     } catch (const std::exception& e) {
         // Only a file whose proof was forged gets here: the room stays empty.
@@ -744,7 +774,7 @@ std::shared_ptr<LevelData> parse_level(const DataNode& root, LevelContext& ctx) 
     Loader l{ctx, {}};
     l.defer = root.proven();
     auto data = l.read(root);
-    if (l.defer) data->reader = std::make_shared<LevelData::RoomReader>(LevelData::RoomReader{root, &ctx, {}});
+    if (l.defer) data->reader = std::make_shared<LevelData::RoomReader>(LevelData::RoomReader{root, &ctx, {}, 0, 0});
     return data;
 }
 

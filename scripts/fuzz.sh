@@ -18,14 +18,14 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DESCAPE_SANITIZE=ON -DESCAPE_FUZZ=ON \
   -DESCAPE_BENCH=OFF -DESCAPE_WINDOW=OFF >/dev/null
 mkdir -p "$BUILD"
-if ! cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}" make_store_seeds level_movies pictures >"$BUILD/build.log" 2>&1; then
+if ! cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}" make_store_seeds make_hostile_seeds level_movies pictures >"$BUILD/build.log" 2>&1; then
   grep -E "error|FAILED" -A3 "$BUILD/build.log" | head -40
   echo "FAIL building the fuzz targets (log: $BUILD/build.log)"
   exit 1
 fi
 
-# Seeds: every level file, the engine's and our fixtures, stores the game wrote
-# and the pictures the build made.
+# Seeds: every level file, the engine's and our fixtures, stores the game wrote,
+# the pictures the build made and compiled trees built to cost a reader.
 SEEDS="$BUILD/fuzz/seeds"
 rm -rf "$SEEDS"
 mkdir -p "$SEEDS/fuzz_level_file" "$SEEDS/fuzz_compiled_level" "$SEEDS/fuzz_store" "$SEEDS/fuzz_settings" \
@@ -37,6 +37,7 @@ for f in "$BUILD"/data/movies/level-* tests/robustness/fixtures/compiled-levels/
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_compiled_level/$(basename "$f")"
 done
 "$BUILD/fuzz/make_store_seeds" "$SEEDS/fuzz_store"
+"$BUILD/fuzz/make_hostile_seeds" "$SEEDS/fuzz_compiled_level" "$SEEDS/fuzz_settings"
 for f in tests/robustness/fixtures/stores/*; do
   [ -f "$f" ] && cp "$f" "$SEEDS/fuzz_store/"
 done

@@ -183,3 +183,64 @@ TEST(CompiledLevel, ForgedTablesAreNotReadOutsideTheFile) {
         }
     }
 }
+
+// A level's caps on clips and frames hold for the whole level whether or not
+// the file is proven: a proven file's rooms are read one at a time, yet all
+// of them together build no more than one level may.
+TEST(CompiledLevel, TheLevelsCapsHoldForTheWholeLevelWhenProven) {
+    // Two hubs of `clips` clips each; each clip has `frames` frames, given
+    // by its "frames" or by a label on its last frame.
+    auto level = [](int clips, int frames, bool by_label) {
+        std::string y = "level: 1\nname: Caps\nhubs: [p1, p2]\nrooms:\n";
+        for (const char* room : {"p1", "p2"}) {
+            y += std::string("  ") + room + ":\n    type: hub\n    clips:\n";
+            for (int i = 0; i < clips; ++i)
+                y += "      - {name: c" + std::to_string(i) +
+                     (by_label ? ", labels: {" + std::to_string(frames) + ": end}}\n"
+                               : ", frames: " + std::to_string(frames) + "}\n");
+        }
+        return y;
+    };
+    struct Case {
+        const char* what;
+        std::string yaml;
+        std::string says;  // "": loads
+    };
+    const Case cases[] = {
+        {"clips within the cap", level(2500, 1, false), ""},
+        {"clips over it", level(2501, 1, false), "more than 5000 clips in the level"},
+        {"frames within the cap", level(10, 10000, false), ""},
+        {"frames over it", level(11, 10000, false), "more than 200000 frames in the level's clips"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string compiled = engine::compile_data(c.yaml, "levels/caps.yaml");
+        for (const std::string& bytes : {compiled, engine::mark_proven(compiled)}) {
+            const std::string err = load_text(bytes, "movies/level-1");
+            if (c.says.empty()) {
+                EXPECT_EQ(err, "");
+            } else {
+                EXPECT_NE(err.find("levels/caps.yaml:"), std::string::npos) << err;
+                EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            }
+        }
+    }
+
+    // Frames only the clips' reading finds (labels here) are counted as each
+    // room is read: the room that would pass the level's cap shows without
+    // its clips, with the fault logged.
+    const std::string compiled = engine::compile_data(level(11, 10000, true), "levels/caps.yaml");
+    ASSERT_NE(load_text(compiled, "movies/level-1").find("more than 200000 frames"), std::string::npos);
+    std::string log;
+    auto old = platform::set_log_sink([&](platform::LogLevel, const std::string& m) { log += m + "\n"; });
+    Host h;
+    ASSERT_EQ(h.load_text(engine::mark_proven(compiled), "movies/level-1"), "");
+    h.game().goto_hub("p1");
+    h.frames(1);
+    h.game().goto_hub("p2");
+    h.frames(1);
+    platform::set_log_sink(old);
+    EXPECT_EQ(log.find("room p1 shown without"), std::string::npos) << log;
+    EXPECT_NE(log.find("room p2 shown without its clips: levels/caps.yaml:"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than 200000 frames in the level's clips"), std::string::npos) << log;
+}
