@@ -1,10 +1,14 @@
 #include "engine/data_file.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,14 +17,31 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/log.h"
+#include "proof_key.h"
+
 namespace engine {
 namespace {
 
 constexpr char kMagic[] = "ESCDATA";  // followed by the version byte
 constexpr std::size_t kMagicSize = sizeof(kMagic) - 1;
 constexpr std::size_t kHeaderSize = kMagicSize + 1 + 4 + 4 + 2;
-// A proven file's checksum field is its checksum xor this.
-constexpr std::uint32_t kProvenMark = 0x9E3779B9u;
+using Proof = std::array<unsigned char, kProofBytes>;
+
+// The proof of the first `n` bytes of a compiled file; false if none could
+// be made (then nothing is proven).
+bool proof_of(const std::uint8_t* p, std::size_t n, Proof& out) {
+    static constexpr char key[] = ESCAPE_PROOF_KEY;
+    unsigned int size = 0;
+    return HMAC(EVP_sha256(), key, static_cast<int>(sizeof key - 1), p, n, out.data(), &size) && size == kProofBytes;
+}
+
+// Where the payload of a compiled file with a whole header ends.
+std::size_t payload_end(const unsigned char* p) {
+    const std::size_t name_size =
+        static_cast<std::size_t>(p[kMagicSize + 9]) | static_cast<std::size_t>(p[kMagicSize + 10]) << 8;
+    return kHeaderSize + name_size + read_word(p + kMagicSize + 1);
+}
 
 std::string too_many_nodes() {
     return "more than " + std::to_string(kMaxDataNodes) + " nodes; a data file holds at most that many";
@@ -270,15 +291,21 @@ DataNode read_compiled(std::string_view bytes, const std::string& file) {
     std::size_t name_size = static_cast<std::size_t>(p[kMagicSize + 9]) | static_cast<std::size_t>(p[kMagicSize + 10]) << 8;
     if (bytes.size() - kHeaderSize < name_size || bytes.size() - kHeaderSize - name_size < size)
         refuse(file, "compiled data file is truncated");
-    if (bytes.size() - kHeaderSize - name_size != size) refuse(file, "compiled data file has bytes after its end");
+    const std::size_t end = kHeaderSize + name_size + size;
+    const bool has_proof = bytes.size() - end == kProofBytes;
+    if (bytes.size() != end && !has_proof) refuse(file, "compiled data file has bytes after its end");
     auto doc = std::make_shared<DataDoc>();
     doc->file.assign(bytes.data() + kHeaderSize, name_size);
     // A copy: the buffer must be aligned for FlexBuffers' reads.
-    doc->bytes.assign(p + kHeaderSize + name_size, p + bytes.size());
-    const std::uint32_t actual = checksum(doc->bytes.data(), doc->bytes.size());
-    if (sum != actual && sum != (actual ^ kProvenMark))
+    doc->bytes.assign(p + kHeaderSize + name_size, p + end);
+    if (sum != checksum(doc->bytes.data(), doc->bytes.size()))
         refuse(file, "compiled data file is damaged (checksum mismatch)");
-    doc->proven = sum != actual;
+    if (has_proof) {
+        Proof proof;
+        doc->proven = proof_of(p, end, proof) && CRYPTO_memcmp(proof.data(), p + end, kProofBytes) == 0;
+        if (!doc->proven)
+            platform::log_warn(file + ": the compiled data file's proof is not this build's; every check is made");
+    }
     // Once verified, every read of the buffer stays inside it whatever the
     // shapes: a node of an unexpected type reads as a fault of the field.
     // The tracker checks each place once, so a node many others point at
@@ -344,12 +371,13 @@ std::string compile_data(std::string_view yaml, const std::string& source_name) 
 
 std::string mark_proven(std::string compiled) {
     if (compiled.size() < kHeaderSize || !is_compiled_data(compiled)) return compiled;
-    auto* p = reinterpret_cast<unsigned char*>(compiled.data());
-    const std::size_t start = kHeaderSize + (static_cast<std::size_t>(p[kMagicSize + 9]) |
-                                             static_cast<std::size_t>(p[kMagicSize + 10]) << 8);
-    if (start > compiled.size()) return compiled;
-    const std::uint32_t sum = checksum(p + start, compiled.size() - start) ^ kProvenMark;
-    for (int i = 0; i < 4; ++i) p[kMagicSize + 5 + i] = static_cast<unsigned char>((sum >> (8 * i)) & 0xFF);
+    const auto* p = reinterpret_cast<const unsigned char*>(compiled.data());
+    const std::size_t end = payload_end(p);
+    if (end > compiled.size()) return compiled;
+    Proof proof;
+    if (!proof_of(p, end, proof)) return compiled;
+    compiled.resize(end);  // a file marked before gets its proof again
+    compiled.append(reinterpret_cast<const char*>(proof.data()), proof.size());
     return compiled;
 }
 

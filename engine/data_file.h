@@ -7,8 +7,9 @@
 //
 // Compiled layout: "ESCDATA" + format version (1 byte) | payload size (u32 LE)
 // | payload checksum (u32 LE) | source name size (u16 LE) | source name
-// | payload. The source name is what faults found at run time are reported
-// under, so they still point at the YAML file and line.
+// | payload [| proof (kProofBytes), on a file the build proved]. The source
+// name is what faults found at run time are reported under, so they still
+// point at the YAML file and line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@
 
 namespace engine {
 
-constexpr std::uint8_t kDataFormatVersion = 6;
+constexpr std::uint8_t kDataFormatVersion = 7;
 // Far larger than any real data file (the largest level is under 100 KB);
 // anything bigger is refused before it is parsed.
 constexpr std::size_t kMaxDataFileBytes = 512 * 1024;
@@ -43,9 +44,13 @@ std::string compile_data(std::string_view yaml, const std::string& source_name);
 std::string wrap_compiled(std::string_view tree, const std::string& source_name);
 
 // Marks a compiled file as proven: the build calls it once the file has been
-// loaded whole with every check. Only the checksum field changes (it is kept
-// xor kProvenMark), so a mark cannot come from damage: a damaged file matches
-// neither form and is refused as before, and unmarked files stay readable.
+// loaded whole with every check, and loads may then skip the checks whose
+// answer depends only on the content. The proof is a keyed digest
+// (HMAC-SHA-256) of everything before it, under a key made for each build
+// folder and kept out of the sources, so neither damage nor a hand edit can
+// produce one. A proof that does not match is logged and the file is read
+// as unproven, with every check.
+constexpr std::size_t kProofBytes = 32;
 std::string mark_proven(std::string compiled);
 
 // Whether the bytes start like a compiled file (of any format version).

@@ -3,8 +3,9 @@
 // over the positions its moves reach, used by the search puzzles' kinds when a
 // level is loaded, so that a layout that can never be solved is refused.
 // A level compiled by the build skips them: the build loaded that same content
-// with every check before marking it proven, its checksum still matches, and
-// the answer depends on nothing but the content. A YAML file given by hand is
+// with every check before marking it proven, its proof (a digest under the
+// build's key) still matches, and the answer depends on nothing but the
+// content. A YAML file given by hand is
 // compiled unmarked, so its start is searched.
 #include <cstddef>
 #include <functional>

@@ -56,10 +56,13 @@ inline std::string probe_level_text(std::string_view input) {
 // inside the tree reaches the tree's verification and the loader.
 inline std::string probe_compiled_bytes(std::string_view input) {
     std::string tree(input);
-    // A compiled file's tree follows its 18-byte header and source name.
+    // A compiled file's tree follows its 18-byte header and source name, and
+    // is as long as the header says (a proof may follow it).
     if (engine::is_compiled_data(input) && input.size() >= 18) {
-        std::size_t name = static_cast<unsigned char>(input[16]) | static_cast<std::size_t>(static_cast<unsigned char>(input[17])) << 8;
-        tree = input.size() >= 18 + name ? std::string(input.substr(18 + name)) : std::string();
+        auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(input[i])); };
+        const std::size_t name = byte(16) | byte(17) << 8;
+        const std::size_t size = byte(8) | byte(9) << 8 | byte(10) << 16 | byte(11) << 24;
+        tree = input.size() >= 18 + name ? std::string(input.substr(18 + name, size)) : std::string();
     }
     std::string problem = probe_level_text(input);
     const std::string wrapped = engine::wrap_compiled(tree, "fuzz.yaml");

@@ -9,13 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ca-certificates: the network check asks an https address.
+# libssl-dev: the keyed digest that proves a compiled file was built.
 # xdg-utils: opening the store and video pages. xvfb: the peak-memory benchmark.
 # fonts-quicksand: the display face of titles and captions (DejaVu stands in).
 # imagemagick: the contact sheets of scripts/gallery.sh. xdotool: playing the real window on a virtual display.
 PACKAGES="cmake ninja-build g++ pkg-config git ca-certificates \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev fonts-dejavu-core fonts-quicksand \
-  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libflatbuffers-dev libmimalloc-dev \
+  libyaml-cpp-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libflatbuffers-dev libmimalloc-dev \
   clang libclang-rt-14-dev xdg-utils xvfb imagemagick xdotool \
   nlohmann-json3-dev libtinyxml2-dev"
 # npm installs the picture sets; a machine whose node and npm came from

@@ -238,14 +238,24 @@ TEST(RingRotation, FaultyDataIsRefusedAtLoad) {
 }
 
 // The start search is skipped only for a compiled file carrying the build's
-// mark: a YAML file or a plain compiled one is still searched and refused, and
-// damage to a marked file is refused before anything trusts the mark.
+// mark: a YAML file or a plain compiled one is still searched and refused,
+// damage to a marked file is refused before anything trusts the mark, and a
+// mark made without the build's key (a hand edit's) is not trusted.
 TEST(RingRotation, OnlyTheBuildsProofSkipsTheStartSearch) {
     const std::string text = ring_level("          start: [2, 1, 3, 4, 5]\n          run: {last: 10}\n");
     const std::string plain = engine::compile_data(text, "test.yaml");
     const std::string proven = engine::mark_proven(plain);
     std::string damaged = proven;
     damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x21);
+    // The checksum field turned by a constant, as the mark once was.
+    std::string turned = plain;
+    for (int i = 0; i < 4; ++i) turned[12 + i] = static_cast<char>(turned[12 + i] ^ (0x9E3779B9u >> (8 * i)));
+    // A proof of the right size that the key did not make, and a real proof
+    // moved onto other content.
+    std::string guessed = proven;
+    for (std::size_t i = plain.size(); i < guessed.size(); ++i) guessed[i] = static_cast<char>(i * 31);
+    const std::string other = engine::compile_data(ring_level("          start: [1, 2, 3, 4, 5]\n          run: {last: 10}\n"), "test.yaml");
+    const std::string moved = plain + engine::mark_proven(other).substr(other.size());
     struct Case {
         const char* what;
         std::string bytes, says;
@@ -254,6 +264,9 @@ TEST(RingRotation, OnlyTheBuildsProofSkipsTheStartSearch) {
         {"compiled, unmarked", plain, "no turns of the buttons"},
         {"compiled, marked", proven, ""},
         {"marked, damaged", damaged, "checksum mismatch"},
+        {"checksum turned", turned, "checksum mismatch"},
+        {"proof guessed", guessed, "no turns of the buttons"},
+        {"proof of other content", moved, "no turns of the buttons"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
