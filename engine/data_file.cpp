@@ -7,11 +7,14 @@
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -392,25 +395,51 @@ DataNode read_data(std::string_view bytes, const std::string& file) {
     return DataNode(std::shared_ptr<const DataDoc>(std::move(doc)));
 }
 
+namespace {
+
+// What a path names that is not a data file, or "" for a regular file.
+std::string not_a_file(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a data file";
+    const char* what = S_ISFIFO(st.st_mode) ? "a pipe" : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "not a regular file";
+    return std::string("is ") + what + ", not a data file";
+}
+
+}  // namespace
+
 DataNode read_data_file(const std::string& path, const std::string& shown) {
     const std::string& name = shown.empty() ? path : shown;
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) refuse(name, "cannot open: no such file");
-    if (std::filesystem::is_directory(status)) refuse(name, "is a folder, not a data file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) refuse(name, "cannot open the file");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) refuse(name, "cannot open: no such file");
+    if (auto what = not_a_file(st); !what.empty()) refuse(name, what);
+    // Without blocking, so a pipe put in the file's place meanwhile cannot
+    // hold the game up; what was opened is checked again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) refuse(name, "cannot open the file");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0) refuse(name, "cannot read the file's size");
+    if (auto what = not_a_file(st); !what.empty()) refuse(name, what);
     // A huge file is refused by its size, before it is read.
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) refuse(name, "cannot read the file's size");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxCompiledBytes)
         refuse(name, "file is " + std::to_string(size) + " bytes; a data file is at most " +
                          std::to_string(kMaxDataFileBytes / 1024) + " KB (" + std::to_string(kMaxCompiledBytes / 1024) +
                          " KB compiled)");
     // Read over whole, so not filled first.
-    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(size)]);
-    in.read(text.get(), static_cast<std::streamsize>(size));
-    return read_data({text.get(), static_cast<std::size_t>(in.gcount())}, name);
+    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(size) + 1]);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, text.get() + got, static_cast<std::size_t>(size) - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) refuse(name, "cannot read the file");
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return read_data({text.get(), got}, name);
 }
 
 }  // namespace engine

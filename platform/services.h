@@ -176,5 +176,8 @@ struct Services {
 // True for an address the app may hand to an opener: http:// or https://
 // followed by a host, with no blanks or control characters.
 bool is_web_address(const std::string& url);
+// Longer than any store or video page's address, and well within what a
+// program's argument may hold; a longer address is refused for its size.
+constexpr std::size_t kMaxWebAddressBytes = 8192;
 
 }  // namespace platform

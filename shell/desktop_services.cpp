@@ -26,6 +26,11 @@ int SystemDate::day_of_month() const {
 std::int64_t wall_clock_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 void DesktopOpener::open(const std::string& url) {
+    if (url.size() > platform::kMaxWebAddressBytes) {
+        platform::log_warn("opener: refused an address of " + std::to_string(url.size()) + " bytes; an address is at most " +
+                           std::to_string(platform::kMaxWebAddressBytes) + " bytes");
+        return;
+    }
     if (!platform::is_web_address(url)) {
         platform::log_warn("opener: refused an address that is not http or https");
         return;

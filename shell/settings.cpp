@@ -33,12 +33,38 @@ struct Field {
     std::string* out;
 };
 
-// The keys of a group that this game reads; any other key is left alone.
-void take_group(const DataNode& group, std::initializer_list<Field> fields) {
+// Keys this game does not read (a typo, or a key of another version): all
+// of a file's go into one log line, the first few by name and line.
+class UnknownKeys {
+public:
+    void add(std::string key, const DataNode& where) {
+        if (++count_ <= kNamed) named_ += (named_.empty() ? "\"" : ", \"") + key + "\" (line " + std::to_string(where.line()) + ")";
+    }
+    void log(const std::string& file) const {
+        if (count_ == 0) return;
+        std::string line = "settings: " + file + ": ";
+        line += count_ == 1 ? "unknown key " + named_ : std::to_string(count_) + " unknown keys: " + named_;
+        if (count_ > kNamed) line += " and " + std::to_string(count_ - kNamed) + " more";
+        platform::log_warn(line + (count_ == 1 ? "; it is ignored" : "; they are ignored"));
+    }
+
+private:
+    static constexpr std::size_t kNamed = 5;
+    std::size_t count_ = 0;
+    std::string named_;
+};
+
+// The keys of a group that this game reads; any other is reported.
+void take_group(const DataNode& group, std::string_view name, std::initializer_list<Field> fields, UnknownKeys& unknown) {
     if (!group.is_map()) return;
     group.each([&](std::string_view key, const DataNode& v) {
-        for (const Field& f : fields)
-            if (key == f.key) take(v, key, *f.out);
+        for (const Field& f : fields) {
+            if (key == f.key) {
+                take(v, key, *f.out);
+                return;
+            }
+        }
+        unknown.add(std::string(name) + "." + std::string(key), v);
     });
 }
 
@@ -85,18 +111,23 @@ void apply_settings(Settings& s, const DataNode& root) {
         platform::log_error("settings: " + root.file() + ": expected a map of keys; the file is ignored");
         return;
     }
+    UnknownKeys unknown;
     root.each([&](std::string_view key, const DataNode& v) {
         if (key == "save_folder") take(v, key, s.save_folder);
         else if (key == "reachability_address") take(v, key, s.reachability_address);
         else if (key == "rating_app_id") take(v, key, s.rating_app_id);
         else if (key == "ad_units")
-            take_group(v, {{"banner", &s.banner_unit}, {"interstitial", &s.interstitial_unit},
-                           {"rewarded_video", &s.rewarded_unit}});
+            take_group(v, key,
+                       {{"banner", &s.banner_unit}, {"interstitial", &s.interstitial_unit},
+                        {"rewarded_video", &s.rewarded_unit}},
+                       unknown);
         else if (key == "store")
-            take_group(v, {{"developer_page", &s.developer_page}, {"store_page", &s.store_page}});
+            take_group(v, key, {{"developer_page", &s.developer_page}, {"store_page", &s.store_page}}, unknown);
         else if (key == "products") take_products(s, v);
         else if (key == "walkthroughs") take_walkthroughs(s, v);
+        else unknown.add(std::string(key), v);
     });
+    unknown.log(root.file());
 }
 
 // Reads one settings file (compiled, or YAML compiled on the fly) over `s`.
@@ -132,6 +163,11 @@ void validate_settings(Settings& s) {
     auto address = [&](std::string& v, std::string_view what, std::size_t n = 0) {
         if (v.empty()) {
             platform::log_info("settings: no " + named(what, n) + "; it is switched off");
+        } else if (v.size() > platform::kMaxWebAddressBytes) {
+            platform::log_warn("settings: the " + named(what, n) + " is " + std::to_string(v.size()) +
+                               " bytes long; an address is at most " + std::to_string(platform::kMaxWebAddressBytes) +
+                               " bytes; it is switched off");
+            v.clear();
         } else if (!platform::is_web_address(v)) {
             platform::log_warn("settings: the " + named(what, n) + " is not an http or https address; it is switched off");
             v.clear();
@@ -167,6 +203,11 @@ void validate_settings(Settings& s) {
     }
     if (s.reachability_address.empty()) {
         platform::log_info("settings: no reachability address; the network check is skipped");
+    } else if (s.reachability_address.size() > platform::kMaxWebAddressBytes) {
+        platform::log_warn("settings: the reachability address is " + std::to_string(s.reachability_address.size()) +
+                           " bytes long; an address is at most " + std::to_string(platform::kMaxWebAddressBytes) +
+                           " bytes; the network check is skipped");
+        s.reachability_address.clear();
     } else if (!platform::is_web_address(s.reachability_address)) {
         platform::log_warn("settings: the reachability address is not http or https; the network check is skipped");
         s.reachability_address.clear();
