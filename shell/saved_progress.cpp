@@ -2,6 +2,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+
 #include "platform/log.h"
 
 namespace shell {
@@ -33,6 +35,13 @@ std::string HintTable::encode() const {
 }
 
 bool HintTable::decode(const std::string& text, std::string& problem) {
+    // Each entry past the first of a list takes a comma, or a line of its own:
+    // counted before the parser builds a node for each.
+    auto entries = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == ',' || c == '\n'; }));
+    if (entries > kMaxEntries) {
+        problem = "holds more than " + std::to_string(kMaxEntries) + " entries";
+        return false;
+    }
     YAML::Node root;
     try {
         root = YAML::Load(text);

@@ -30,8 +30,12 @@ public:
     void set_paid(int level, int frame);
     // Stored as text: a list of 31 lists, [[""],[""],[ "", null, 1 ], ...].
     std::string encode() const;
-    // False when the text is not such a list; short or odd tables keep what reads.
+    // False when the text is not such a list, or holds more than kMaxEntries
+    // entries; short or odd tables keep what reads.
     bool decode(const std::string& text, std::string& problem);
+    // Thirty levels of a thousand hint frames each (a level has a handful);
+    // a larger table is not parsed at all.
+    static constexpr std::size_t kMaxEntries = 31'000;
     friend bool operator==(const HintTable&, const HintTable&) = default;
 
 private:

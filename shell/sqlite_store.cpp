@@ -124,7 +124,12 @@ std::string text_of(sqlite3_stmt* st, int col) {
     return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
 }
 
-// Every row of `kv`; rows that do not read are logged and left out.
+// A key as the log shows it: a hostile one may be a megabyte long.
+std::string key_for_log(const std::string& key) {
+    return key.size() <= 40 ? key : key.substr(0, 40) + "...";
+}
+
+// Every row of `kv`, up to the caps; rows that do not read are logged and left out.
 Verdict read_rows(sqlite3* db, const std::filesystem::path& file, SqliteStore::Rows& rows, std::string& why) {
     Statement st(db, "SELECT key, kind, value FROM kv;");
     if (!st.ok()) {
@@ -132,10 +137,31 @@ Verdict read_rows(sqlite3* db, const std::filesystem::path& file, SqliteStore::R
         return verdict_of(sqlite3_extended_errcode(db));
     }
     int rc;
+    int read = 0;
+    std::int64_t bytes = 0;
+    int too_large = 0;
+    std::string first_too_large;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if (read == SqliteStore::kMaxRows || bytes > SqliteStore::kMaxReadBytes) {
+            platform::log_warn("save: " + path_for_log(file) + " holds more than " +
+                               (read == SqliteStore::kMaxRows ? std::to_string(SqliteStore::kMaxRows) + " values"
+                                                              : std::to_string(SqliteStore::kMaxReadBytes) + " bytes") +
+                               "; the rest are not read");
+            rc = SQLITE_DONE;
+            break;
+        }
+        ++read;
+        // The type before any size: asking a number its size turns it into text.
+        int type = sqlite3_column_type(st.get(), 2);
+        int key_bytes = std::max(sqlite3_column_bytes(st.get(), 0), sqlite3_column_bytes(st.get(), 1));
+        int value_bytes = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(st.get(), 2) : 0;
+        bytes += key_bytes + value_bytes;
+        if (key_bytes > SqliteStore::kMaxValueBytes || value_bytes > SqliteStore::kMaxValueBytes) {
+            if (too_large++ == 0) first_too_large = key_for_log(text_of(st.get(), 0));
+            continue;
+        }
         std::string key = text_of(st.get(), 0);
         std::string kind = text_of(st.get(), 1);
-        int type = sqlite3_column_type(st.get(), 2);
         if (type == SQLITE_NULL) continue;  // a stored null reads as absent
         bool good = true;
         StoreValue v;
@@ -163,6 +189,10 @@ Verdict read_rows(sqlite3* db, const std::filesystem::path& file, SqliteStore::R
         }
         rows[key] = std::move(v);
     }
+    if (too_large)
+        platform::log_warn("save: " + path_for_log(file) + ": " + std::to_string(too_large) + " value" +
+                           (too_large == 1 ? "" : "s") + " (the first: key \"" + first_too_large + "\") over " +
+                           std::to_string(SqliteStore::kMaxValueBytes) + " bytes; taken as absent");
     if (rc != SQLITE_DONE) {
         why = sqlite3_errmsg(db);
         return verdict_of(sqlite3_extended_errcode(db));

@@ -21,7 +21,7 @@
 // permission, no file descriptor left, an I/O error, locked) is left as it
 // is: the run goes on without saving and each flush tries again. A row of an
 // unknown kind or with a value that does not parse reads as absent, with a
-// log line.
+// log line; so does one over the size cap below.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,6 +62,14 @@ public:
     // Tests: called just before each file step the store takes outside the
     // database (moving a damaged file aside), so a kill can land there too.
     static void set_file_step_hook(void (*hook)());
+
+    // What a start reads, far beyond any real progress (about a hundred
+    // values, none over a few kilobytes): a key or value over kMaxValueBytes
+    // reads as absent; past kMaxRows rows or kMaxReadBytes bytes the rest of
+    // the file is not read. Either is logged, and the rest is kept.
+    static constexpr int kMaxValueBytes = 1 << 20;
+    static constexpr int kMaxRows = 10'000;
+    static constexpr std::int64_t kMaxReadBytes = 16 << 20;
 
     using Rows = std::map<std::string, platform::StoreValue>;
     enum class Verdict { ok, damaged, unavailable };

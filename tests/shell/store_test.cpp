@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 
 #include "shell/saved_progress.h"
 #include "shell/settings.h"
@@ -250,6 +251,84 @@ TEST_F(StoreTest, ADatabaseWithoutTheTableGetsItAtTheOpen) {
     EXPECT_EQ(again->get("coinPoint"), StoreValue(std::int64_t{5}));
     EXPECT_FALSE(logged("damaged"));
     EXPECT_FALSE(logged("cannot"));
+}
+
+// A hostile store must not cost seconds and gigabytes at every start: what
+// is over a cap is left out with a log line, and the player's progress
+// beside it is read.
+TEST_F(StoreTest, OversizedValuesAndStoresAreCutWithALogLineAndTheRestIsRead) {
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        out.reserve(s.size() * n);
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(sqlite3*)> plant;
+        const char* logged;
+    };
+    auto insert = [](sqlite3* db, const std::string& key, const std::string& kind, const std::string& text) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?1, ?2, ?3);", -1, &st, nullptr), SQLITE_OK);
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    };
+    const Case cases[] = {
+        {"a hint table of three million entries",
+         [&](sqlite3* db) { insert(db, "hintarr", "text", "[\"\",[\"\"" + repeat(",1", 3'000'000) + "]]"); },
+         "over 1048576 bytes"},
+        {"a hint table under the size cap with too many entries",
+         [&](sqlite3* db) { insert(db, "hintarr", "text", "[\"\",[\"\"" + repeat(",1", 100'000) + "]]"); },
+         "more than 31000 entries"},
+        {"the same as lines",
+         [&](sqlite3* db) { insert(db, "hintarr", "text", "- ''\n- - ''\n" + repeat("  - 1\n", 40'000)); },
+         "more than 31000 entries"},
+        {"a key of two megabytes",
+         [&](sqlite3* db) { insert(db, std::string(2 << 20, 'k'), "int", "1"); },
+         "over 1048576 bytes"},
+        {"twenty thousand more values",
+         [&](sqlite3* db) {
+             for (int i = 0; i < 20'000; ++i) insert(db, "~extra-" + std::to_string(i), "text", "x");
+         },
+         "holds more than 10000 values"},
+        {"twenty values of a megabyte each",
+         [&](sqlite3* db) {
+             for (int i = 0; i < 20; ++i) insert(db, "~large-" + std::to_string(i), "text", std::string((1 << 20) - 64, 'v'));
+         },
+         "holds more than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "room1.sqlite");
+        log.clear();
+        {
+            auto s = SqliteStore::open(dir, "room1");
+            s->set("coinPoint", std::int64_t{70});
+            s->set("levelopen_16", true);
+            s->set("hintarr", std::string("[\"\",[\"\",1]]"));
+            ASSERT_TRUE(s->flush());
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "room1.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+        c.plant(db);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto s = SqliteStore::open(dir, "room1");
+        Progress p;
+        p.read(*s);
+        EXPECT_TRUE(logged(c.logged)) << c.what;
+        EXPECT_TRUE(s->moved_aside().empty()) << c.what;
+        EXPECT_EQ(p.coinPoint, 70) << c.what;
+        EXPECT_TRUE(p.levelopen[16]) << c.what;
+        for (const auto& l : log) EXPECT_LT(l.size(), 400u) << c.what;
+        // Saves still go through, and what was left out stays in the file as it was.
+        s->set("coinPoint", std::int64_t{20});
+        EXPECT_TRUE(s->flush()) << c.what;
+    }
 }
 
 // Progress that arrives behind a new store's back before its first save
