@@ -294,6 +294,24 @@ bool holds_nothing_yet(const std::filesystem::path& file, std::error_code& ec) {
     return ec == std::errc::no_such_file_or_directory || (!ec && size == 0);
 }
 
+// What stands at `p` when it is there and not a regular file ("a FIFO", ...),
+// else "". Asked of the path, never by opening it: opening a FIFO for
+// reading waits for a writer, for ever.
+std::string other_than_a_file(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto st = std::filesystem::status(p, ec);
+    switch (st.type()) {
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::regular: return "";
+        case std::filesystem::file_type::directory: return "a folder";
+        case std::filesystem::file_type::fifo: return "a FIFO";
+        case std::filesystem::file_type::socket: return "a socket";
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character: return "a device";
+        default: return ec ? "" : "not a regular file";
+    }
+}
+
 std::filesystem::path with_suffix(const std::filesystem::path& p, const std::string& suffix) {
     std::filesystem::path q = p;
     q += suffix;
@@ -371,7 +389,7 @@ SqliteStore::Lock SqliteStore::take_lock() {
 // what the file holds is read as it stands, when it reads.
 void SqliteStore::read_without_writing() {
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
+    if (!std::filesystem::exists(file_, ec) || !a_file_or_none()) return;
     int code = SQLITE_OK;
     sqlite3* db = open_db(file_, SQLITE_OPEN_READONLY, code);
     std::string why;
@@ -381,7 +399,20 @@ void SqliteStore::read_without_writing() {
     sqlite3_close(db);
 }
 
+// Anything else where the store should be is left as it is, and logged once:
+// the run goes on as for a store that cannot be opened.
+bool SqliteStore::a_file_or_none() {
+    std::string what = other_than_a_file(file_);
+    if (what.empty()) return true;
+    if (!not_a_file_logged_)
+        platform::log_error("save: " + path_for_log(file_) + " is " + what +
+                            ", not a file; it is left as it is and progress of this run is not kept");
+    not_a_file_logged_ = true;
+    return false;
+}
+
 SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
+    if (!a_file_or_none()) return Verdict::unavailable;
     int code = SQLITE_OK;
     db_ = open_db(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code);
     std::string why;
@@ -452,7 +483,8 @@ void SqliteStore::start() {
     if (v == Verdict::unavailable) {
         // Not damage: the file is kept as it is and each flush tries again.
         read_without_writing();
-        platform::log_error("save: the store " + path_for_log(file_) +
+        if (!not_a_file_logged_)
+            platform::log_error("save: the store " + path_for_log(file_) +
                             " is left as it is; progress of this run is not kept until it can be written");
         return;
     }
@@ -536,6 +568,10 @@ void SqliteStore::carry_over_from_aside() {
     for (auto it = taken.rbegin(); it != taken.rend() && rows.empty(); ++it) {
         int code = SQLITE_OK;
         newest = *it;
+        if (std::string what = other_than_a_file(newest); !what.empty()) {
+            platform::log_warn("save: " + path_for_log(newest) + " is " + what + ", not a file; it is left as it is");
+            continue;
+        }
         sqlite3* db = open_db(newest, SQLITE_OPEN_READONLY, code);
         std::string why;
         if (db) read_rows(db, newest, rows, why);
@@ -642,8 +678,10 @@ bool SqliteStore::flush() {
         std::error_code ec;
         if (open_file(now, holds_nothing_yet(file_, ec)) != Verdict::ok) {
             close();
-            platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
-                                " values kept for the next save");
+            // What stands there instead of the store was told once.
+            if (other_than_a_file(file_).empty())
+                platform::log_error("save: no store is open; " + std::to_string(pending_.size()) +
+                                    " values kept for the next save");
             return false;
         }
         if (now != stored_) {

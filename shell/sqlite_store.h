@@ -19,7 +19,9 @@
 // file's rows over, so a start cut short while moving aside (a kill, a full
 // disk) loses nothing. A file that cannot be opened for any other reason (no
 // permission, no file descriptor left, an I/O error, locked) is left as it
-// is: the run goes on without saving and each flush tries again. A row of an
+// is: the run goes on without saving and each flush tries again; so is
+// anything not a regular file (a FIFO, a socket, a device, a folder), which
+// is never opened. A row of an
 // unknown kind or with a value that does not parse reads as absent, with a
 // log line; so does one over the size cap below.
 #include <filesystem>
@@ -78,6 +80,7 @@ private:
     SqliteStore() = default;
     enum class Lock { held, elsewhere, unavailable };
     Lock take_lock();
+    bool a_file_or_none();
     Verdict open_file(Rows& rows, bool made_now);
     bool make_file();
     void unmake_file();
@@ -99,6 +102,7 @@ private:
     std::filesystem::path moved_aside_;
     bool in_use_ = false;  // another copy of the game holds the store
     bool in_use_logged_ = false;
+    bool not_a_file_logged_ = false;  // a FIFO, a folder... stands where the store should be
     Rows stored_;
     Rows pending_;
     int fail_at_ = 0;

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <functional>
@@ -279,6 +283,95 @@ TEST(UnopenableStore, IsLeftAsItIsAndItsProgressIsThereOnceTheCauseIsGone) {
                 ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
         }
         EXPECT_EQ(in_child([&] { return open_while_refused(saves, r); }), "") << r.name;
+    }
+}
+
+}  // namespace
+}  // namespace robust
+
+namespace robust {
+namespace {
+
+// Something other than a file where the store or its moved-aside copy should
+// be (a user's mistake, a sync tool): opening a FIFO for reading waits for a
+// writer for ever. Each is left as it is and logged once, the app reaches
+// its main page, and the real store beside it loses nothing.
+struct NotAFile {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+};
+
+bool make_socket(const fs::path& p) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (p.string().size() >= sizeof a.sun_path) return false;
+    std::strcpy(a.sun_path, p.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);  // the socket's file stays
+    return ok;
+}
+
+const NotAFile kNotAFiles[] = {
+    {"a FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+    {"a socket", make_socket},
+    {"a device", [](const fs::path& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    {"a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+};
+
+// In a child, which a blocked start would leave hanging: the app on `saves`
+// where `place` is not a file. Returns what went wrong.
+std::string start_beside(const fs::path& data, const fs::path& saves, const fs::path& place, const NotAFile& n,
+                         bool progress_carried) {
+    alarm(20);  // a start that blocks ends the child, and so fails the test
+    if (!n.make(place)) return "cannot make " + std::string(n.name);
+    LogCatcher log;
+    app::ShellHostOptions options;
+    options.data_dir = data;
+    app::HeadlessHost host(options);
+    if (auto e = run(host, "app \"" + saves.string() + "\""); !e.empty()) return e;
+    if (auto e = run(host, "wait 6000"); !e.empty()) return e;
+    auto main = host.shell().main();
+    if (main->screen() != "mainpage") return "not on the main page but on " + main->screen();
+    int told = 0;
+    for (const auto& l : log.lines())
+        if (l.find(place.filename().string()) != std::string::npos && l.find("not a file") != std::string::npos) ++told;
+    if (told != 1) return "told " + std::to_string(told) + " times that " + place.filename().string() + " is not a file";
+    if (progress_carried) {
+        if (main->progress().coinPoint != 130 || !main->progress().levelopen[16]) return "the moved-aside progress is not shown";
+    } else if (auto notice = host.player().resolve("savenotice"); !notice || !notice->visible) {
+        return "no notice that progress is not kept";
+    }
+    if (auto e = run(host, "level 3"); !e.empty()) return "the game did not go on: " + e;
+    host.shell().stop();
+    std::error_code ec;
+    if (fs::symlink_status(place, ec).type() == fs::file_type::regular || ec) return "it was not left as it was";
+    if (progress_carried) {
+        auto disk = shell::SqliteStore::open(saves, "room1");
+        if (disk->get("coinPoint") != platform::StoreValue(std::int64_t{130})) return "the next start lost the progress";
+    }
+    return "";
+}
+
+TEST(NotAFile, WhereTheStoreOrItsMovedAsideCopyShouldBeIsLeftAndTheStartGoesOn) {
+    if (built_levels().empty()) GTEST_SKIP() << "no level movie is built";
+    TempDir tmp("not-a-file");
+    fs::path data = make_data_dir(tmp.path());
+    for (bool aside : {false, true}) {
+        for (const auto& n : kNotAFiles) {
+            fs::path saves = tmp.path() / "saves";
+            std::error_code ec;
+            fs::remove_all(saves, ec);
+            fs::create_directories(saves);
+            // The played progress, as a start cut short while moving it aside left it.
+            write_played(saves);
+            fs::rename(saves / "room1.sqlite", saves / "room1.sqlite.damaged");
+            fs::path place = saves / (aside ? "room1.sqlite.damaged-2" : "room1.sqlite");
+            std::string kept = bytes_of(saves / "room1.sqlite.damaged");
+            EXPECT_EQ(in_child([&] { return start_beside(data, saves, place, n, aside); }), "")
+                << n.name << (aside ? " as the newest moved-aside copy" : " as the store");
+            EXPECT_EQ(bytes_of(saves / "room1.sqlite.damaged"), kept) << n.name;
+        }
     }
 }
 
