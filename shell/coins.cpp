@@ -48,6 +48,7 @@ void Main::close_btfun() {
 void Main::purchase_fun(int tile) {
     if (tile != 1) return;
     if (gift_available()) {
+        if (refused_unsaved("the daily spin")) return;
         doGiftBoxAction();
         return;
     }
@@ -139,6 +140,10 @@ void Main::no_reward_fun1() {
 }
 
 void Main::rewardedVideo_load() {
+    if (refused_unsaved("the rewarded video")) {
+        no_reward_fun1();
+        return;
+    }
     if (!svc_.ads->supported() || !svc_.ads->supports_rewarded()) {
         platform::log_info("ads: rewarded videos are not supported here");
         return;

@@ -71,8 +71,10 @@ DesktopApp::DesktopApp(platform::Stage& stage, platform::Scheduler& scheduler, p
                     : !cfg.settings.save_folder.empty() ? std::filesystem::path(cfg.settings.save_folder)
                                                         : default_save_folder();
     platform::log_info("save: progress is kept in " + path_for_log(p.save_folder));
-    p.store = SqliteStore::open(p.save_folder, "room1");
-    p.service_store = SqliteStore::open(p.save_folder, "services");
+    // One lock for both stores: two copies started at once cannot each take one.
+    auto lock = SaveFolderLock::take(p.save_folder);
+    p.store = SqliteStore::open(p.save_folder, "room1", lock);
+    p.service_store = SqliteStore::open(p.save_folder, "services", lock);
     p.standins.remember_in(p.service_store.get());
     cfg.store = p.store.get();
     p.levels = std::make_unique<MovieFolder>(p.options.data_dir / "movies", p.engine_services);

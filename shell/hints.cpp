@@ -93,6 +93,7 @@ void Main::hintbtnok_btfun1() {
         hintfuncomman();  // already paid (or nothing to sell): shown, not charged again
         return;
     }
+    if (refused_unsaved("a hint")) return;
     progress_.coinPoint -= kHintPrice;
     progress_.hintarr.set_paid(lev_, hint_box_frame_);
     save_purchase();
@@ -151,6 +152,7 @@ void Main::btnok_btfun1() {
     auto i = static_cast<std::size_t>(std::clamp(lev_, 1, kLevels));
     if (progress_.Walkthrough[i] || progress_.coinPoint < kWalkthroughPrice) return;
     if (auto b = find("walkpanel")) b->visible = false;
+    if (refused_unsaved("the walkthrough video")) return;
     progress_.coinPoint -= kWalkthroughPrice;
     progress_.Walkthrough[i] = true;
     save_purchase();

@@ -211,6 +211,7 @@ void Main::continuefun(int n) {
         paid_on_entry_ = 0;
         goto_and_stop("game");
     } else if (progress_.coinPoint >= cost) {
+        if (cost > 0 && refused_unsaved("level " + std::to_string(n))) return;
         earnBalance();
         set_text("totmc.totalcoins", std::to_string(progress_.coinPoint));
         progress_.levelopen[static_cast<std::size_t>(n)] = true;

@@ -387,6 +387,14 @@ std::pair<std::string, std::string> Main::save_notice_lines() const {
     return {"Progress cannot be saved", "right now: it is not kept"};
 }
 
+bool Main::refused_unsaved(const std::string& what) {
+    if (!cfg_.store->held_by_another_copy()) return false;
+    platform::log_info("shop: " + what + " refused: this copy of the game does not save");
+    saves_failing_ = true;
+    show_save_notice();
+    return true;
+}
+
 void Main::show_save_notice() {
     auto n = find("savenotice");
     if (!n) return;

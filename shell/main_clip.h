@@ -109,6 +109,9 @@ private:
     void flush_store();
     std::pair<std::string, std::string> save_notice_lines() const;
     void show_save_notice();
+    // True (logged, the notice shown) when this copy does not save: it sells
+    // and pays nothing, as what it sold would be gone at the next start.
+    bool refused_unsaved(const std::string& what);
 
     // --- main page, more games ---
     void main_page_entry();

@@ -83,6 +83,22 @@ bool exec(sqlite3* db, const char* sql, std::string& err, int* code = nullptr) {
     return true;
 }
 
+// SQLite's count of what other connections committed to the file since this
+// one opened it; prepared once, like the saves' statements.
+bool data_version(sqlite3* db, sqlite3_stmt*& st, std::int64_t& out, std::string& err) {
+    if (!st && sqlite3_prepare_v3(db, "PRAGMA data_version;", -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        err = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        st = nullptr;
+        return false;
+    }
+    bool ok = sqlite3_step(st) == SQLITE_ROW;
+    if (ok) out = sqlite3_column_int64(st, 0);
+    else err = sqlite3_errmsg(db);
+    sqlite3_reset(st);
+    return ok;
+}
+
 // Runs a statement without results, prepared once and kept in `st` for the
 // next saves; false with SQLite's message in `err`.
 bool run_kept(sqlite3* db, sqlite3_stmt*& st, const char* sql, std::string& err) {
@@ -333,7 +349,8 @@ std::vector<std::filesystem::path> asides(const std::filesystem::path& file) {
 
 void SqliteStore::set_file_step_hook(void (*hook)()) { g_file_step = hook; }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& folder, const std::string& name) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& folder, const std::string& name,
+                                               std::shared_ptr<SaveFolderLock> lock) {
     // Nothing reads SQLite's memory figures: keeping them costs a lock and a
     // count on every allocation. Only possible before SQLite first starts;
     // refused (and harmless) after.
@@ -341,19 +358,17 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
     (void)no_memory_figures;
     std::unique_ptr<SqliteStore> s(new SqliteStore());
     s->file_ = folder / (name + ".sqlite");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) platform::log_error("save: cannot create the folder " + path_for_log(folder) + ": " + ec.message());
-    switch (s->take_lock()) {
-        case Lock::held: s->start(); break;
-        case Lock::elsewhere:
+    s->lock_ = lock ? std::move(lock) : SaveFolderLock::take(folder);
+    switch (s->lock_->state()) {
+        case SaveFolderLock::State::held: s->start(); break;
+        case SaveFolderLock::State::elsewhere:
             s->in_use_ = true;
             s->read_without_writing();
             platform::log_error("save: the store " + path_for_log(s->file_) +
                                 " is in use by another copy of the game; this copy shows the progress saved so far "
                                 "and keeps nothing of its own");
             break;
-        case Lock::unavailable:
+        case SaveFolderLock::State::unavailable:
             s->read_without_writing();
             platform::log_error("save: the store " + path_for_log(s->file_) +
                                 " cannot be written for now; it is left as it is and progress of this run is not "
@@ -361,28 +376,6 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& fold
             break;
     }
     return s;
-}
-
-SqliteStore::Lock SqliteStore::take_lock() {
-    auto path = with_suffix(file_, ".lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // locking needs no write access
-    if (fd < 0) {
-        platform::log_error("save: cannot open " + path_for_log(path) + ": " + std::strerror(errno));
-        return Lock::unavailable;
-    }
-    int rc;
-    do rc = flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK) return Lock::elsewhere;
-        platform::log_error("save: cannot lock " + path_for_log(path) + ": " + std::strerror(err));
-        return Lock::unavailable;
-    }
-    lock_fd_ = fd;
-    return Lock::held;
 }
 
 // Without the lock nothing may write, not even SQLite rolling back a journal:
@@ -442,6 +435,7 @@ SqliteStore::Verdict SqliteStore::open_file(Rows& rows, bool made_now) {
         }
     }
     if (v == Verdict::ok && !made_now) v = check_integrity(db_, why);
+    if (v == Verdict::ok && !data_version(db_, version_, data_version_, why)) v = Verdict::unavailable;
     if (reading) {
         // Commits the table check_schema made in a file that had none.
         std::string end_why;
@@ -588,13 +582,10 @@ bool SqliteStore::saves_kept() const {
     return (db_ || make_at_first_save_) && !in_use_ && !late_file_refused_ && !damaged_in_place_ && last_flush_ok_;
 }
 
-SqliteStore::~SqliteStore() {
-    close();
-    if (lock_fd_ >= 0) ::close(lock_fd_);
-}
+SqliteStore::~SqliteStore() { close(); }
 
 void SqliteStore::close() {
-    for (sqlite3_stmt** st : {&insert_, &begin_, &commit_, &rollback_}) {
+    for (sqlite3_stmt** st : {&insert_, &begin_, &commit_, &rollback_, &version_}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
@@ -663,14 +654,14 @@ bool SqliteStore::flush() {
         retried = true;
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
-        if (lock_fd_ < 0) {
-            Lock l = take_lock();
-            if (l == Lock::elsewhere) {
+        if (lock_->state() != SaveFolderLock::State::held) {
+            auto l = lock_->retry();
+            if (l == SaveFolderLock::State::elsewhere) {
                 in_use_ = in_use_logged_ = true;
                 platform::log_error("save: another copy of the game now holds " + path_for_log(file_) +
                                     "; this run is not saved");
             }
-            if (l != Lock::held) return false;
+            if (l != SaveFolderLock::State::held) return false;
         }
     }
     if (!db_) {
@@ -707,13 +698,34 @@ bool SqliteStore::flush() {
         last_flush_ok_ = true;
         return true;
     }
+    if (!lock_->still_held()) {
+        // Moved aside or replaced while the game ran: another copy may lock what stands there now.
+        close();
+        late_file_refused_ = true;
+        platform::log_error("save: the folder " + path_for_log(lock_->folder()) +
+                            " was moved or replaced while the game ran; this run is not saved");
+        return false;
+    }
     std::string err;
     if (!run_kept(db_, begin_, "BEGIN IMMEDIATE;", err)) {
         write_failed("save: cannot start writing " + path_for_log(file_) + ": " + err + "; kept for the next save");
         if (making) unmake_file();
         return false;
     }
-    bool ok = true;
+    // Nothing another writer committed since this copy read the file is
+    // written over: its values and this copy's memory of them differ.
+    std::int64_t version = 0;
+    bool ok = data_version(db_, version_, version, err);
+    if (ok && !making && version != data_version_) {
+        std::string ignored;
+        run_kept(db_, rollback_, "ROLLBACK;", ignored);
+        close();
+        in_use_ = in_use_logged_ = true;
+        platform::log_error("save: another copy of the game or another program wrote " + path_for_log(file_) +
+                            " since this copy read it; it is left as it is and this run is not saved");
+        return false;
+    }
+    data_version_ = version;
     if (making && create_table(db_, err) != Verdict::ok) ok = false;
     if (ok && !insert_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3);", -1,
                                        SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {

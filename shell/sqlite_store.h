@@ -6,10 +6,13 @@
 // store has no file until its first save, which makes the file, its table
 // and its rows in that one transaction.
 //
-// One copy of the game at a time: the first copy holds an exclusive lock on
-// "<file>.lock" for its whole run. A second copy reads what was saved so far
-// and writes nothing (each save would put its own memory over the first
-// copy's progress).
+// One copy of the game at a time: the first copy holds the save folder's
+// lock (save_folder_lock.h) for its whole run. A second copy reads what was
+// saved so far and writes nothing (each save would put its own memory over
+// the first copy's progress). Each save also makes sure that no one else
+// wrote the file since this copy read it (another copy, once the folder's
+// lock was lost, or another program): if someone did, it is not written
+// over, and this copy saves no more.
 //
 // Damage never stops the game. Only a file that is truly damaged (not a
 // database, failing SQLite's integrity check, or a `kv` table of another
@@ -30,6 +33,7 @@
 #include <string>
 
 #include "platform/key_value_store.h"
+#include "shell/save_folder_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,8 +47,10 @@ public:
     // starting from what could be read; each flush tries to open it again and
     // fails (logged) until it can, then writes everything set so far, unless
     // the file then holds other progress than this run started from: that is
-    // left alone.
-    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& folder, const std::string& name);
+    // left alone. `lock` is the folder's lock, one for all the stores of a
+    // run; without one the store takes a lock of its own.
+    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& folder, const std::string& name,
+                                             std::shared_ptr<SaveFolderLock> lock = nullptr);
     ~SqliteStore() override;
 
     std::optional<platform::StoreValue> get(const std::string& key) const override;
@@ -78,8 +84,6 @@ public:
 
 private:
     SqliteStore() = default;
-    enum class Lock { held, elsewhere, unavailable };
-    Lock take_lock();
     bool a_file_or_none();
     Verdict open_file(Rows& rows, bool made_now);
     bool make_file();
@@ -97,7 +101,10 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    int lock_fd_ = -1;
+    sqlite3_stmt* version_ = nullptr;
+    // SQLite's count of commits by others, as this copy last read or wrote the file.
+    std::int64_t data_version_ = 0;
+    std::shared_ptr<SaveFolderLock> lock_;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;
     bool in_use_ = false;  // another copy of the game holds the store
@@ -107,7 +114,7 @@ private:
     Rows pending_;
     int fail_at_ = 0;
     bool last_flush_ok_ = true;
-    bool late_file_refused_ = false;  // the file came to hold progress this run did not start from
+    bool late_file_refused_ = false;  // the file came to hold progress this run did not start from, or its folder went
     bool damaged_in_place_ = false;   // damaged and could not be moved aside: never written into
     bool make_at_first_save_ = false; // no file yet: the first save makes it
     std::string write_failure_;       // the failure last logged, until a save goes through

@@ -91,9 +91,11 @@ std::string ShellHost::start(const std::filesystem::path& folder) {
     // The shipped settings only: a script must not depend on the user's own file.
     cfg.settings = shell::load_settings(options_.data_dir / "settings.data", {});
     cfg.hints = shell::load_hint_book(options_.data_dir / "hints.data");
-    store_ = shell::SqliteStore::open(folder_, "room1");
+    // One lock for both stores, as the game takes it.
+    auto lock = shell::SaveFolderLock::take(folder_);
+    store_ = shell::SqliteStore::open(folder_, "room1", lock);
     cfg.store = store_.get();
-    services_store_ = shell::SqliteStore::open(folder_, "services");
+    services_store_ = shell::SqliteStore::open(folder_, "services", lock);
     services_->memory.attach(services_store_.get());
     store_opener_ = std::make_unique<OpenerForLevels>(*services_);
     engine_services_ = std::make_unique<engine::EngineServices>(

@@ -76,7 +76,8 @@ Rig::Rig() {
     settings = shell::load_settings(std::filesystem::path(ESCAPE_DATA_DIR) / "settings.data", {});
     hints[1] = {{"p1", "Look under the mat."}, {"p2", "The clock shows the code."}};
     hints[8] = {{"p1", "a"}, {"p2", "b"}, {"p3", "c"}};
-    store = shell::SqliteStore::open(dir, "room1");
+    folder_lock = shell::SaveFolderLock::take(dir);
+    store = shell::SqliteStore::open(dir, "room1", folder_lock);
 }
 
 Rig::~Rig() {
@@ -96,8 +97,9 @@ void Rig::seed(const std::string& key, platform::StoreValue v) {
 }
 
 void Rig::start() {
-    if (!store) store = shell::SqliteStore::open(dir, "room1");
-    if (!services_store) services_store = shell::SqliteStore::open(dir, "services");
+    if (!folder_lock || folder_lock->folder() != dir) folder_lock = shell::SaveFolderLock::take(dir);
+    if (!store) store = shell::SqliteStore::open(dir, "room1", folder_lock);
+    if (!services_store) services_store = shell::SqliteStore::open(dir, "services", folder_lock);
     svc.memory.attach(services_store.get());
     shell::MainConfig cfg;
     cfg.stage = stage.get();

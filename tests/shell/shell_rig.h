@@ -102,6 +102,7 @@ public:
     std::filesystem::path dir;
     std::unique_ptr<shell::SqliteStore> store;
     std::unique_ptr<shell::SqliteStore> services_store;  // what the services remember
+    std::shared_ptr<shell::SaveFolderLock> folder_lock;  // one for both stores, as the app takes it
     shell::Settings settings;
     std::array<std::vector<shell::HintPicture>, shell::HintBook::kSlots> hints;  // given to the app at start
     std::shared_ptr<shell::Main> main;

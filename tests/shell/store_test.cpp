@@ -433,6 +433,8 @@ TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
     // and levels over the first's purchase.
     a.enter(17);
     b.enter(16);
+    EXPECT_EQ(b.main->screen(), "level");  // not sold: it would not be kept
+    b.enter(3);
     EXPECT_EQ(b.main->screen(), "game");  // the second copy still plays
     b.stop();
     b.store.reset();
@@ -442,6 +444,47 @@ TEST(TwoCopies, OnlyTheFirstSavesAndTheSecondSaysSoOnScreen) {
     EXPECT_EQ(disk->get("coinPoint"), StoreValue(std::int64_t{150}));
     EXPECT_EQ(disk->get("levelopen_17"), StoreValue(true));
     EXPECT_EQ(disk->get("levelopen_16"), StoreValue(false));
+}
+
+// A copy that does not save sells nothing and pays nothing: what it sold
+// would be gone at the next start, and the coins it took with it.
+TEST(TwoCopies, TheCopyThatDoesNotSaveSellsAndPaysNothing) {
+    Rig a;
+    a.seed("coinPoint", std::int64_t{200});
+    a.start();
+    Rig b;
+    b.svc.fill = true;
+    b.svc.day = 5;  // today's spin not taken
+    b.store.reset();
+    b.dir = a.dir;
+    b.store = SqliteStore::open(b.dir, "room1");
+    b.start();
+    b.to_level_select();
+    b.enter(16);
+    EXPECT_EQ(b.main->screen(), "level");
+    b.tap("earn_bt");
+    b.tap("purchasepanel.mc1");
+    EXPECT_FALSE(b.find("spinPanel")->visible);
+    b.tap("purchasepanel.close_bt");
+    b.tap("rewardmc.reward_btn");
+    b.tap("reward_coin.reward_yes");
+    b.wait(10);
+    ASSERT_TRUE(b.find("savenotice"));
+    EXPECT_TRUE(b.find("savenotice")->visible);
+    b.enter(1);  // an open level still plays
+    ASSERT_TRUE(b.main->level_main());
+    b.tap("walkBtn");
+    if (b.find("walkpanel")->visible) b.tap("walkpanel.opt.btnok");
+    b.level_goto("p1");
+    b.tap("optionbt.hint_mc");
+    if (b.find("hintbox")->visible) b.tap("hintbox.opt.btnok");
+    EXPECT_EQ(b.coins(), 200);
+    EXPECT_FALSE(b.main->progress().levelopen[16]);
+    EXPECT_FALSE(b.main->progress().Walkthrough[1]);
+    EXPECT_FALSE(b.main->progress().hintarr.paid(1, 1));
+    EXPECT_EQ(b.main->progress().giftDay, 1);
+    for (const char* what : {"level 16", "the daily spin", "the rewarded video", "the walkthrough video", "a hint"})
+        EXPECT_TRUE(b.logged(std::string("shop: ") + what + " refused: this copy of the game does not save")) << what;
 }
 
 TEST(FailedSaves, TellThePlayerOnceUntilASaveGoesThroughAgain) {
