@@ -1,5 +1,7 @@
 #include "engine/picture_check.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -13,12 +15,16 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 13> kDrawn = {"svg",      "g",       "path", "circle",         "ellipse",
-                                                     "rect",     "line",    "defs", "linearGradient", "radialGradient",
-                                                     "polyline", "polygon", "stop"};
+constexpr std::array<std::string_view, 10> kDrawn = {"svg",  "g",    "path",     "circle",  "ellipse",
+                                                     "rect", "line", "polyline", "polygon", "defs"};
 
 // Elements the renderer skips, named so the reason says what the picture lost.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNotDrawn = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kNotDrawn = {{
+    // The flat pictures need no gradients, and the renderer was found to read
+    // past its colour tables on a damaged one.
+    {"linearGradient", "gradients are not drawn"},
+    {"radialGradient", "gradients are not drawn"},
+    {"stop", "gradients are not drawn"},
     {"clipPath", "clipping paths are not drawn"},
     {"use", "copies of other parts are not drawn"},
     {"mask", "masks are not drawn"},
@@ -94,6 +100,67 @@ bool plain_number(std::string_view s, std::size_t& at, double& out) {
     return std::from_chars(s.data() + start, s.data() + at, out).ec == std::errc();
 }
 
+// A transform list ("translate(4 2) rotate(-45 16 16)") as the renderer
+// reads it: each function with exactly its count of numbers, and the whole a
+// transform that can be undone. A matrix with a number missing or one that
+// flattens the picture sends the renderer's gradients off their tables.
+bool check_transform(std::string_view t, std::string* reason) {
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    std::size_t at = 0;
+    auto skip = [&] {
+        while (at < t.size() && (t[at] == ' ' || t[at] == ',' || t[at] == '\t' || t[at] == '\n' || t[at] == '\r')) ++at;
+    };
+    skip();
+    if (at == t.size()) return true;
+    while (at < t.size()) {
+        std::size_t open = t.find('(', at);
+        if (open == std::string_view::npos) { *reason = "a transform without its numbers"; return false; }
+        std::string_view fn = t.substr(at, open - at);
+        while (!fn.empty() && fn.back() == ' ') fn.remove_suffix(1);
+        std::size_t close = t.find(')', open);
+        if (close == std::string_view::npos) { *reason = "a transform left open"; return false; }
+        std::vector<double> a;
+        std::size_t k = open + 1;
+        while (k < close) {
+            while (k < close && (t[k] == ' ' || t[k] == ',' || t[k] == '\t' || t[k] == '\n' || t[k] == '\r')) ++k;
+            if (k >= close) break;
+            double v = 0;
+            auto r = std::from_chars(t.data() + k, t.data() + close, v);
+            if (r.ec != std::errc() || !std::isfinite(v)) { *reason = "a transform's number is not a number"; return false; }
+            a.push_back(v);
+            k = static_cast<std::size_t>(r.ptr - t.data());
+            if (k < close && t[k] != ' ' && t[k] != ',' && t[k] != '\t' && t[k] != '\n' && t[k] != '\r' && t[k] != '-' && t[k] != '.') {
+                *reason = "a transform's numbers run into other text"; return false;
+            }
+        }
+        double f[6] = {1, 0, 0, 1, 0, 0};
+        const std::size_t n = a.size();
+        const double rad = 3.14159265358979323846 / 180;
+        if (fn == "matrix" && n == 6) std::copy(a.begin(), a.end(), f);
+        else if (fn == "translate" && (n == 1 || n == 2)) f[4] = a[0], f[5] = n == 2 ? a[1] : 0;
+        else if (fn == "scale" && (n == 1 || n == 2)) f[0] = a[0], f[3] = n == 2 ? a[1] : a[0];
+        else if (fn == "rotate" && (n == 1 || n == 3)) {
+            const double c = std::cos(a[0] * rad), s = std::sin(a[0] * rad);
+            const double cx = n == 3 ? a[1] : 0, cy = n == 3 ? a[2] : 0;
+            f[0] = c, f[1] = s, f[2] = -s, f[3] = c;
+            f[4] = cx - c * cx + s * cy, f[5] = cy - s * cx - c * cy;
+        } else if (fn == "skewX" && n == 1) f[2] = std::tan(a[0] * rad);
+        else if (fn == "skewY" && n == 1) f[1] = std::tan(a[0] * rad);
+        else { *reason = "'" + std::string(fn.substr(0, 20)) + "' with " + std::to_string(n) + " numbers is not a transform the renderer reads"; return false; }
+        const double r0 = m[0] * f[0] + m[2] * f[1], r1 = m[1] * f[0] + m[3] * f[1];
+        const double r2 = m[0] * f[2] + m[2] * f[3], r3 = m[1] * f[2] + m[3] * f[3];
+        const double r4 = m[0] * f[4] + m[2] * f[5] + m[4], r5 = m[1] * f[4] + m[3] * f[5] + m[5];
+        m[0] = r0, m[1] = r1, m[2] = r2, m[3] = r3, m[4] = r4, m[5] = r5;
+        at = close + 1;
+        skip();
+    }
+    const double det = m[0] * m[3] - m[1] * m[2];
+    for (double v : m)
+        if (!std::isfinite(v) || std::fabs(v) > 1e6) { *reason = "a transform out of all proportion"; return false; }
+    if (std::fabs(det) < 1e-6) { *reason = "a transform that flattens what it draws"; return false; }
+    return true;
+}
+
 // The picture's own size: a viewBox of four numbers and, when given, a width
 // and height, each at least one unit. The renderer sizes its image from
 // these, and one without a size is not drawn (its reader even loses memory
@@ -152,6 +219,9 @@ bool check_element(const tinyxml2::XMLElement& e, bool root, std::string* why) {
         if (has_angle(a->Value())) return refuse(why, where + ": " + kAngleReason);
         std::string reason;
         if (!local_urls_only(a->Value(), &reason)) return refuse(why, where + ": " + reason);
+        if ((attr == "transform" || attr == "gradientTransform" || attr == "patternTransform") &&
+            !check_transform(a->Value(), &reason))
+            return refuse(why, where + ": " + reason);
     }
     return true;
 }

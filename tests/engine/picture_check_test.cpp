@@ -84,6 +84,12 @@ TEST(PictureCheck, RefusesWhatTheRendererDoesNotDrawOrWhatReachesOutside) {
     for (int i = 0; i < 40; ++i) deep = "<g>" + deep + "</g>";
     const Case cases[] = {
         {"clip path", svg("<clipPath id=\"c\"><rect width=\"4\" height=\"4\"/></clipPath>"), "<clipPath>"},
+        // Found by fuzzing: the renderer's gradient lookup runs off its table.
+        {"gradient", svg(gradient), "<linearGradient>: gradients are not drawn"},
+        {"matrix short of a number", svg("<rect width=\"8\" height=\"8\" transform=\"matrix(8 0 08  16 16)\"/>"),
+         "5 numbers"},
+        {"flattening transform", svg("<rect width=\"8\" height=\"8\" transform=\"scale(0 1)\"/>"), "flattens"},
+        {"unknown transform", svg("<rect width=\"8\" height=\"8\" transform=\"warp(2)\"/>"), "not a transform"},
         {"use", svg("<use href=\"#a\"/>"), "<use>"},
         {"mask", svg("<mask id=\"m\"/>"), "<mask>"},
         {"filter", svg("<filter id=\"f\"/>"), "<filter>"},
@@ -95,11 +101,11 @@ TEST(PictureCheck, RefusesWhatTheRendererDoesNotDrawOrWhatReachesOutside) {
         {"script", svg("<script>alert(1)</script>"), "<script>"},
         {"unknown element", svg("<marker/>"), "<marker>: unknown element"},
         {"prefixed element", svg("<svg:path d=\"M0 0\"/>"), "unknown element"},
-        {"link on a gradient", svg("<defs><linearGradient xlink:href=\"#b\"/></defs>"), "xlink:href"},
+        {"link on a group", svg("<defs><g xlink:href=\"#b\"/></defs>"), "xlink:href"},
         {"plain href", svg("<g href=\"a.svg\"/>"), "href"},
         {"outside url", svg("<path fill=\"url(http://x/a.svg#a)\" d=\"M0 0\"/>"), "outside the picture"},
         {"file url in a style", svg("<path style=\"fill:URL(a.svg#b)\" d=\"M0 0\"/>"), "outside the picture"},
-        {"unclosed url", svg(gradient + "<path fill=\"url(#a\" d=\"M0 0\"/>"), "outside the picture"},
+        {"unclosed url", svg("<path fill=\"url(#a\" d=\"M0 0\"/>"), "outside the picture"},
         {"script handler", svg("<path onload=\"x()\" d=\"M0 0\"/>"), "onload"},
         {"nested svg", svg("<svg/>"), "nested"},
         {"root not svg", "<g/>", "not <svg>"},
@@ -129,13 +135,13 @@ TEST(PictureCheck, RefusesWhatTheRendererDoesNotDrawOrWhatReachesOutside) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_FALSE(engine::check_picture(c.svg, nullptr));
     }
-    // What the sets are drawn with passes: groups, shapes, local gradients.
+    // What the sets are drawn with passes: groups, shapes, local references, transforms.
     std::string why = "stale";
     EXPECT_TRUE(engine::check_picture(
         "<?xml version=\"1.0\"?>" +
-            svg("<g fill=\"none\">" + gradient +
+            svg("<g fill=\"none\" transform=\"translate(1 2) rotate(-45 16 16) scale(.5)\">"
                 "<path fill=\"url(#a)\" d=\"M0 0h4v4z\"/><circle cx=\"2\" cy=\"2\" r=\"1\" style=\"fill: url( #a )\"/>"
-                "<ellipse/><rect/><line/><polyline/><polygon/><radialGradient id=\"r\"/></g>"),
+                "<ellipse/><rect transform=\"matrix(0 1 -1 0 4 4)\"/><line/><polyline/><polygon/></g>"),
         &why))
         << why;
     EXPECT_EQ(why, "");
