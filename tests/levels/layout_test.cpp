@@ -64,6 +64,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "15-hobrenna",
     "16-quistral",
     "17-mardevon",
+    "18-lostrach",
     "20-vennicot",
     "21-ebbelund",
 };
