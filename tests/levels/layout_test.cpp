@@ -67,6 +67,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "18-lostrach",
     "20-vennicot",
     "21-ebbelund",
+    "26-rudvaine",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
