@@ -57,6 +57,12 @@ DisplayPtr add_standin_button(const DisplayPtr& panel, const std::string& name, 
 
 namespace {
 
+// The box of a dialog that may come over a menu: below the splash's title, so
+// the game's name stays in view above it, and large enough to lie over the
+// whole button column of whichever menu page or level title is showing, never
+// over half a button.
+constexpr Rect kMenuDialog{100, 176, 600, 290};
+
 std::shared_ptr<TextField> add_text(const DisplayPtr& panel, const std::string& name, double x, double y, double w,
                                     const std::string& text) {
     auto t = std::make_shared<TextField>(name);
@@ -218,11 +224,9 @@ void StandInServices::load_consent_form(std::function<void(ConsentStatus)> loade
 }
 
 void StandInServices::show_consent_form() {
-    // A dialog over the dimmed screen, below the splash's title so the game's
-    // name stays in view above it, and large enough to lie over the whole
-    // button column of whichever menu page is showing, never over half a button.
     const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
-    auto panel = make_standin_panel("standinConsent", 100, 176, 600, 290, "May ads be chosen for you?", 0x2E4E3B, &all);
+    auto panel = make_standin_panel("standinConsent", kMenuDialog.x, kMenuDialog.y, kMenuDialog.w, kMenuDialog.h,
+                                    "May ads be chosen for you?", 0x2E4E3B, &all);
     std::weak_ptr<DisplayObject> wp = panel;
     auto answer = [this, wp] {
         memory_.remember_consent();
@@ -254,8 +258,9 @@ bool StandInServices::show(const std::string&, ServiceError&) {
     // As the platforms' own quotas do: the request is taken, nothing shows.
     if (!memory_.rating_may_show(now_s_())) return true;
     const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
-    auto panel = make_standin_panel("standinRating", 170, 110, 460, 240, "Enjoying the game?", 0x4E2E4B, &all);
-    add_text(panel, "body", 0, 80, 460, "Please rate it in the store.");
+    auto panel = make_standin_panel("standinRating", kMenuDialog.x, kMenuDialog.y, kMenuDialog.w, kMenuDialog.h,
+                                    "Enjoying the game?", 0x4E2E4B, &all);
+    add_text(panel, "body", 0, 90, kMenuDialog.w, "Please rate it in the store.");
     auto answer = [this](RatingEvent e) {
         return [this, e] {
             if (rating_panel_) rating_panel_->remove_from_parent();
@@ -265,9 +270,9 @@ bool StandInServices::show(const std::string&, ServiceError&) {
             });
         };
     };
-    add_standin_button(panel, "rate", 20, 160, 130, 50, "Rate", answer(RatingEvent::rate));
-    add_standin_button(panel, "later", 165, 160, 130, 50, "Later", answer(RatingEvent::later));
-    add_standin_button(panel, "decline", 310, 160, 130, 50, "No thanks", answer(RatingEvent::decline));
+    add_standin_button(panel, "rate", 30, 170, 160, 56, "Rate", answer(RatingEvent::rate));
+    add_standin_button(panel, "later", 220, 170, 160, 56, "Later", answer(RatingEvent::later));
+    add_standin_button(panel, "decline", 410, 170, 160, 56, "No thanks", answer(RatingEvent::decline));
     rating_panel_ = panel;
     show_panel(panel);
     post([this] {

@@ -260,15 +260,17 @@ bool icon_name(std::string_view s) {
 }
 
 // Every `art:` naming a set's picture, with its place (a mapping that also
-// has a `tint` recolours it), and every name in a list under `pictures:` (the
-// shell's list of its own pictures).
+// has a `tint` recolours it), a level's `picture:` (its house on the level
+// select), and every name in a list under `pictures:` (the shell's list of
+// its own pictures).
 void collect(const engine::DataNode& node, const std::string& file, std::vector<Use>& uses) {
     if (node.is_map()) {
         const bool tinted = node.has("tint");
         node.each([&](std::string_view key, const engine::DataNode& value) {
-            if (key == "art" && value.is_scalar()) {
+            if ((key == "art" || key == "picture") && value.is_scalar()) {
                 std::string text = value.as_string();
-                if (names_a_set(text)) uses.push_back({std::move(text), "art", file, value.line(), tinted});
+                if (names_a_set(text))
+                    uses.push_back({std::move(text), std::string(key), file, value.line(), key == "art" && tinted});
             } else if (key == "pictures" && value.is_list()) {
                 value.each_item([&](const engine::DataNode& item) {
                     if (!item.is_scalar()) return;

@@ -120,10 +120,11 @@ TEST_F(PictureStep, WritesOnlyThePicturesNamedWithTheirListAndNotice) {
               "name\tset\ticon\tversion\tlicence\tauthor\trecoloured\n"
               "fluent/key\tFluent Emoji Flat\tkey\t9.8.7\tMIT\tFixture Holder Ltd\tyes\n"
               "fluent/pointing-down\tFluent Emoji Flat\tpointing-down\t9.8.7\tMIT\tFixture Holder Ltd\tno\n"
+              "fluent/pointing-left\tFluent Emoji Flat\tpointing-left\t9.8.7\tMIT\tFixture Holder Ltd\tno\n"
               "fluent/pointing-right\tFluent Emoji Flat\tpointing-right\t9.8.7\tMIT\tFixture Holder Ltd\tno\n");
     const std::string notice = read_file(out_ / "NOTICE.txt");
     for (const char* says : {"Fluent Emoji Flat 9.8.7", "Copyright (c) Fixture Holder Ltd", "Permission is hereby granted",
-                             "https://example.org/fluent/LICENSE", "3 pictures in fluent/"})
+                             "https://example.org/fluent/LICENSE", "4 pictures in fluent/"})
         EXPECT_NE(notice.find(says), std::string::npos) << says << "\n" << notice;
 }
 

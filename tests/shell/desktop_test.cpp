@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/data_file.h"
+#include "engine/level_movie.h"
 #include "platform/log.h"
 #include "shell/desktop_app.h"
 #include "shell/desktop_services.h"
@@ -125,6 +127,67 @@ TEST_F(Desktop, TheRewardedVideoStandInPaysAfterItsCountdown) {
     tap(on_stage("standinRewarded")->child("close"));
     sch.advance(6000);
     EXPECT_EQ(app.main().progress().coinPoint, 20);
+}
+
+// Every control of the screens below that the dialog's card touches lies
+// wholly under it: a player never sees half a button beside a dialog.
+std::vector<std::string> half_covered(const platform::DisplayObject& screen, const platform::DisplayObject& dialog) {
+    const platform::Rect card = dialog.child("card")->stage_bounds();
+    std::vector<std::string> cut;
+    std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
+        if (!o.visible || &o == &dialog) return;
+        if (o.hand_cursor) {
+            const platform::Rect b = o.stage_bounds();
+            const bool touches = b.x < card.right() && card.x < b.right() && b.y < card.bottom() && card.y < b.bottom();
+            const bool inside =
+                b.x >= card.x && b.y >= card.y && b.right() <= card.right() && b.bottom() <= card.bottom();
+            if (touches && !inside) cut.push_back(o.name);
+        }
+        for (const auto& c : o.children())
+            if (c) walk(*c);
+    };
+    walk(screen);
+    return cut;
+}
+
+const platform::DisplayObject* named(const platform::DisplayObject& o, const std::string& name) {
+    if (o.name == name && o.visible) return &o;
+    for (const auto& c : o.children())
+        if (c)
+            if (auto f = named(*c, name)) return f;
+    return nullptr;
+}
+
+TEST_F(Desktop, TheStandInDialogsLieOverWholeButtonsOfTheMenusAndALevelsTitle) {
+    fs::copy(engine::level_movie_path(ESCAPE_DATA_DIR, 1), root / "data/movies/level-1",
+             fs::copy_options::recursive);
+    shell::DesktopAppOptions o;
+    o.data_dir = root / "data";
+    o.save_folder = root / "save";
+    shell::DesktopApp app(*stage, sch, sound, o);
+    sch.advance(100);
+    auto consent = on_stage("standinConsent");
+    ASSERT_TRUE(consent);
+    EXPECT_EQ(half_covered(*stage, *consent), std::vector<std::string>{}) << "over the splash";
+    tap(consent->child("noConsent"));
+    sch.advance(4000);
+    ASSERT_EQ(app.main().screen(), "mainpage");
+    tap(app.main().find_path("play_btnm"));
+    sch.advance(2000);
+    if (auto ad = on_stage("standinInterstitial")) tap(ad->child("close"));
+    ASSERT_EQ(app.main().screen(), "level");
+    for (int page = 0; page < 3; ++page) {  // back to the first page
+        tap(app.main().find_path("prevlevel"));
+        sch.advance(600);
+    }
+    tap(app.main().find_path("comm1.commonlevel1.S1"));
+    EXPECT_EQ(app.main().screen(), "game");
+    // The rating prompt comes as the level starts, and stays over its title.
+    for (int i = 0; i < 100 && !named(*stage, "playbtn"); ++i) sch.advance(100);
+    auto rating = on_stage("standinRating");
+    ASSERT_TRUE(rating);
+    ASSERT_TRUE(named(*stage, "playbtn")) << "the level's title screen";
+    EXPECT_EQ(half_covered(*stage, *rating), std::vector<std::string>{}) << "over the level's title";
 }
 
 TEST(DesktopServices, TheOpenerRefusesWhatIsNotAWebAddress) {
