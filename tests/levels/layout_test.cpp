@@ -65,6 +65,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "16-quistral",
     "17-mardevon",
     "18-lostrach",
+    "19-drummet-b",
     "20-vennicot",
     "21-ebbelund",
     "26-rudvaine",
