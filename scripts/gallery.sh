@@ -170,25 +170,9 @@ shot $w/more-games.png
 tap moregamespanel.close_bt
 tap play_btnm
 wait 100
-tap prevlevel
-wait 600
-tap prevlevel
-wait 600
-tap prevlevel
-wait 600
+$(for k in 1 2 3; do printf 'tap prevlevel\nwait 600\n'; done)
 shot $w/level-select-1.png
-tap nextlevel
-wait 600
-shot $w/level-select-2.png
-tap nextlevel
-wait 600
-shot $w/level-select-3.png
-tap nextlevel
-wait 600
-shot $w/level-select-4.png
-tap nextlevel
-wait 600
-shot $w/level-select-5.png
+$(for k in 2 3 4 5; do printf 'tap nextlevel\nwait 600\nshot %s/level-select-%d.png\n' "$w" "$k"; done)
 tap earn_bt
 shot $w/offers.png
 tap purchasepanel.mc1

@@ -97,6 +97,20 @@ DisplayPtr picture(const std::string& name, const std::string& art, double x, do
     return p;
 }
 
+// A screen-wide room to stand the scene in: wall, floor from floor_y down,
+// the skirting between them and a light from above.
+DisplayPtr room(const std::string& name, std::uint32_t wall, std::uint32_t floor, std::uint32_t skirting,
+                double floor_y, double light) {
+    auto b = box(name, 0, 0, 800, 480, wall, Shape::backdrop);
+    b->look.floor = floor;
+    b->look.skirting = skirting;
+    b->look.floor_y = floor_y;
+    b->look.light = light;
+    b->look.line_width = 0;
+    b->mouse_enabled = false;
+    return b;
+}
+
 // --- frame 1 ---
 
 ClipPtr splash() {
@@ -133,13 +147,7 @@ ClipPtr splash() {
 
 DisplayPtr main_background() {
     // A room of the game with its way out: wall, floor, a door, a window.
-    auto b = box("mainBg", 0, 0, 800, 480, 0x8A7560, Shape::backdrop);
-    b->look.floor = 0x4B3626;
-    b->look.skirting = 0x2A1D14;
-    b->look.floor_y = 352;
-    b->look.light = 0.4;
-    b->look.line_width = 0;
-    b->mouse_enabled = false;
+    auto b = room("mainBg", 0x8A7560, 0x4B3626, 0x2A1D14, 352, 0.4);
     put(b, picture("door", "fluent/door", 46, 132, 180, 226, platform::Stand::floor));
     put(b, picture("window", "fluent/window", 584, 120, 150, 124, platform::Stand::wall));
     put(b, picture("plant", "fluent/potted-plant", 612, 262, 92, 96, platform::Stand::floor));
@@ -189,13 +197,7 @@ DisplayPtr more_games_panel() {
 
 DisplayPtr level_background() {
     // A wall the houses hang on as framed cards.
-    auto b = box("levelBg", 0, 0, 800, 480, 0x3E5474, Shape::backdrop);
-    b->look.floor = 0x2A3A52;
-    b->look.skirting = 0x1C283A;
-    b->look.floor_y = 412;
-    b->look.light = 0.35;
-    b->look.line_width = 0;
-    b->mouse_enabled = false;
+    auto b = room("levelBg", 0x3E5474, 0x2A3A52, 0x1C283A, 412, 0.35);
     put(b, text("title", 10, 12, 220, 36, "Choose a level", 24, kAmber, TextField::Align::left));
     return b;
 }
