@@ -68,6 +68,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "19-drummet-b",
     "20-vennicot",
     "21-ebbelund",
+    "24-osselin",
     "26-rudvaine",
 };
 
