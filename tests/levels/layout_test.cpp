@@ -70,6 +70,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "21-ebbelund",
     "24-osselin",
     "26-rudvaine",
+    "27-carrowin",
     "29-zandrell",
 };
 
