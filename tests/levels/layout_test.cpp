@@ -68,6 +68,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "19-drummet-b",
     "20-vennicot",
     "21-ebbelund",
+    "22-drummet-c",
     "24-osselin",
     "25-pellowen",
     "26-rudvaine",
