@@ -74,6 +74,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "26-rudvaine",
     "27-carrowin",
     "29-zandrell",
+    "30-murnell",
 };
 
 std::string all_of(const std::vector<std::string>& faults) {
