@@ -73,6 +73,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "25-pellowen",
     "26-rudvaine",
     "27-carrowin",
+    "28-hestrove",
     "29-zandrell",
     "30-murnell",
 };
