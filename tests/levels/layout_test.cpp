@@ -69,6 +69,7 @@ const std::set<std::string> kDrawnWithPictures = {
     "20-vennicot",
     "21-ebbelund",
     "22-drummet-c",
+    "23-trimbalo",
     "24-osselin",
     "25-pellowen",
     "26-rudvaine",
