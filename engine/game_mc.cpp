@@ -238,7 +238,9 @@ void GameMc::build_inst_children() {
         std::string all =
             "Tap the arrows to turn around; tap things to look closer.\n"
             "Tap an item to put it in the bar below.\n"
-            "Drag an item from the bar onto the place where it fits.";
+            "Drag an item from the bar onto the place where it fits.\n"
+            "A lock you leave starts again from its first setting.\n"
+            "A lock whose lamp is dark has no power yet: look around first.";
         if (!d->instructions.empty()) all += "\n";
         for (const auto& l : d->instructions) all += "\n" + l;
         auto t = text("instText", {80, 96, 640, 260}, all, 17, platform::dialog_look::kInk);
