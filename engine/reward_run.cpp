@@ -107,13 +107,36 @@ void watch_gate(Clip& puzzle, const std::vector<std::string>& gate, LevelContext
     if (!power || !power->as_clip() || power->as_clip()->total_frames() < 2) return;
     std::weak_ptr<platform::DisplayObject> weak = power;
     const std::string key = "gate_lamp:" + std::to_string(reinterpret_cast<std::uintptr_t>(power.get()));
-    auto show = [weak, gate, &var = ctx.var, &scheduler = ctx.scheduler, key] {
+    // Without power the controls look faded as well as the lamp unlit: a small
+    // dark lamp alone was missed by players, who then turned dials for nothing.
+    struct Faded {
+        std::weak_ptr<platform::DisplayObject> part;
+        double alpha = 1;
+    };
+    auto faded = std::make_shared<std::vector<Faded>>();
+    auto dim = [faded](platform::DisplayObject& lamp, bool off) {
+        if (!off) {
+            for (const auto& f : *faded)
+                if (auto p = f.part.lock()) p->alpha = f.alpha;
+            faded->clear();
+            return;
+        }
+        if (!faded->empty() || !lamp.parent()) return;
+        for (const auto& c : lamp.parent()->children()) {
+            if (!c || c.get() == &lamp || !c->mouse_enabled) continue;
+            faded->push_back({c, c->alpha});
+            c->alpha *= kUnpoweredAlpha;
+        }
+    };
+    auto show = [weak, gate, &var = ctx.var, &scheduler = ctx.scheduler, key, dim] {
         auto p = weak.lock();
         if (!p || !p->parent() || !p->stage()) {
             scheduler.remove_frame_handler(key);
             return;
         }
-        const int want = gate_holds(gate, var) ? 2 : 1;
+        const bool holds = gate_holds(gate, var);
+        dim(*p, !holds);
+        const int want = holds ? 2 : 1;
         if (auto* c = p->as_clip(); c && c->current_frame() != want) c->goto_and_stop(want);
     };
     show();

@@ -60,7 +60,9 @@ bool gate_holds(const std::vector<std::string>& gate, const Var& var);
 // A puzzle whose gate may not hold yet shows it: its part `power` (a clip of
 // two frames: unlit, lit), when it has one, stands on frame 2 exactly while
 // the gate holds, checked every frame while the puzzle is on the stage, so a
-// player who solves it too early sees why nothing happens.
+// player who solves it too early sees why nothing happens. Until then the
+// puzzle's other input parts are drawn at kUnpoweredAlpha of their own alpha.
+constexpr double kUnpoweredAlpha = 0.45;
 void watch_gate(platform::Clip& puzzle, const std::vector<std::string>& gate, LevelContext& ctx);
 
 // The solve: consume the clue (if any, through the main clip), set the solved

@@ -45,12 +45,14 @@ TEST(GateLamp, UnlitUntilTheGateHoldsThenLit) {
     h.tap("lock1.b2");
     EXPECT_FALSE(h.var()["check2"]);
     EXPECT_EQ(kindtest::frame(h, "lock1.power"), 1);
+    EXPECT_LT(h.find("lock1.b1")->alpha, 0.5) << "the dials look unpowered too";
 
     h.tap("back_btn");
     h.tap("mv2");
     h.tap("back_btn");
     h.tap("mv1");
     EXPECT_EQ(kindtest::frame(h, "lock1.power"), 2);
+    EXPECT_EQ(h.find("lock1.b1")->alpha, 1.0);
 }
 
 TEST(GateLamp, LightsWhileThePuzzleShowsWhenTheGateComesToHold) {
@@ -60,9 +62,11 @@ TEST(GateLamp, LightsWhileThePuzzleShowsWhenTheGateComesToHold) {
     h.tap("mv1");
     h.frames(3);
     EXPECT_EQ(kindtest::frame(h, "lock1.power"), 1);
+    EXPECT_LT(h.find("lock1.b2")->alpha, 0.5);
     h.var().set("check1");  // as a drop in this view would
     h.frames(1);
     EXPECT_EQ(kindtest::frame(h, "lock1.power"), 2);
+    EXPECT_EQ(h.find("lock1.b2")->alpha, 1.0) << "full again once powered";
     // Leaving the view ends the watch with it; coming back watches afresh.
     h.tap("back_btn");
     h.frames(2);
