@@ -227,13 +227,16 @@ void StandInServices::show_consent_form() {
     const Rect all{0, 0, stage_.stage_width(), stage_.stage_height()};
     auto panel = make_standin_panel("standinConsent", kMenuDialog.x, kMenuDialog.y, kMenuDialog.w, kMenuDialog.h,
                                     "May ads be chosen for you?", 0x2E4E3B, &all);
+    add_text(panel, "body1", 0, 64, kMenuDialog.w, "This game is free and shows ads.");
+    add_text(panel, "body2", 0, 92, kMenuDialog.w, "With your consent they are chosen by what interests you;");
+    add_text(panel, "body3", 0, 120, kMenuDialog.w, "without it they are not. You can play either way.");
     std::weak_ptr<DisplayObject> wp = panel;
     auto answer = [this, wp] {
         memory_.remember_consent();
         if (auto p = wp.lock()) p->remove_from_parent();
     };
-    add_standin_button(panel, "consent", 70, 150, 210, 56, "Consent", answer);
-    add_standin_button(panel, "noConsent", 320, 150, 210, 56, "Do not consent", answer);
+    add_standin_button(panel, "consent", 70, 180, 210, 56, "Consent", answer);
+    add_standin_button(panel, "noConsent", 320, 180, 210, 56, "Do not consent", answer);
     show_panel(panel);
 }
 

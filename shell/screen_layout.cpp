@@ -150,7 +150,6 @@ DisplayPtr main_background() {
     auto b = room("mainBg", 0x8A7560, 0x4B3626, 0x2A1D14, 352, 0.4);
     put(b, picture("door", "fluent/door", 46, 132, 180, 226, platform::Stand::floor));
     put(b, picture("window", "fluent/window", 584, 120, 150, 124, platform::Stand::wall));
-    put(b, picture("plant", "fluent/potted-plant", 612, 262, 92, 96, platform::Stand::floor));
     // The name on a board hung on the wall.
     auto sign = box("sign", 196, 34, 408, 130, 0x4A3526, Shape::round_rect);
     sign->look.line = 0x2A1D14;
@@ -168,13 +167,11 @@ DisplayPtr more_button() { return button("more_btn", 280, 300, 240, 56, "Our gam
 
 DisplayPtr more_games_opener() { return button("moreGamesOpener", 280, 372, 240, 56, "More games", 0x9BC3E6, 18); }
 
+// The page's plant: a thing in the room to tap that does nothing, not a
+// button that seems broken.
 DisplayPtr idle_button() {
-    auto b = box("idleBtn", 730, 410, 56, 56, 0x6C8EBF, Shape::ellipse);
-    platform::Look face = b->look;
-    face.caption = "*";
-    face.caption_size = 26;
-    face.caption_colour = kInk;
-    dl::make_raised(*b, face);
+    auto b = picture("idleBtn", "fluent/potted-plant", 612, 262, 92, 96, platform::Stand::floor);
+    b->mouse_enabled = true;
     return b;
 }
 
@@ -288,9 +285,8 @@ DisplayPtr ingame_bar() {
     bar->x = 228;
     bar->y = 4;
     put(bar, button("hint_mc", 0, 0, 60, 32, "Hint", 0x9BC3E6, 17));
-    auto opt = button("opt", 0, 0, 0, 0, "");
-    opt->look.shape = Shape::none;
-    put(bar, opt);
+    // The bar's own press target: no face of its own to draw.
+    put(bar, box("opt", 0, 0, 0, 0, kAmber, Shape::none));
     auto inner = std::make_shared<DisplayObject>("mc");
     inner->x = 66;
     put(inner, button("Menu_bt", 0, 0, 64, 32, "Menu", kAmber, 17));
@@ -302,7 +298,7 @@ DisplayPtr ingame_bar() {
 DisplayPtr walkthrough_button() { return button("walkBtn", 112, 4, 110, 32, "Video help", 0x9BC3E6, 16); }
 
 DisplayPtr options_panel(const std::string& credits) {
-    auto p = dialog("optionPanel", 400, 232, 420, 392);
+    auto p = dialog("optionPanel", 400, 252, 420, 392);  // below the banner at the top right
     p->visible = false;
     put(p, text("title", -170, -190, 340, 40, "Options", 28, kCardTitle));
     put(p, button("mute_mc", -130, -142, 260, 50, "Sound", 0x9BC3E6));
