@@ -4,22 +4,23 @@
 //   drawn_frame/level-N:pK    the software renderer drawing that view at 800 x 480
 //   playthrough/level-N       the level's whole script on the virtual clock (game_x:
 //                             game time per wall-clock time)
-// and, over the levels whose level.yaml names pictures (`art:`):
-//   first_entry/level-N@WxH   the level with the most `art:` entries entered cold:
-//                             read, its first room built and drawn once, with no
-//                             picture read or rasterised before (800 x 480 and 1920 x 1080)
+// and, over the levels drawn with pictures:
+//   first_entry/level-N@WxH   the level whose first room shows the most picture
+//                             area entered cold: read, its first room built and
+//                             drawn once, with no picture read or rasterised
+//                             before (800 x 480 and 1920 x 1080)
 //   drawn_frame/level-N:pK@1920x1080
 //                             the view showing the most pictures, drawn at 1920 x 1080
 #include "bench/level_benches.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -142,15 +143,45 @@ std::size_t count_pictures(const platform::DisplayObject& o) {
     return n;
 }
 
-// How many times a level file names a picture; 0 for a level drawn without any.
-int art_entries(const fs::path& level_yaml) {
-    std::ifstream in(level_yaml);
-    std::stringstream text;
-    text << in.rdbuf();
-    static const std::regex art(R"(\bart:)");
-    const std::string s = text.str();
-    return static_cast<int>(std::distance(std::sregex_iterator(s.begin(), s.end(), art), std::sregex_iterator()));
+// The stage area (in stage units) of the shown pictures, counting only what
+// lies on the stage: rasterising them costs about as much as they cover.
+double picture_area(const platform::DisplayObject& o, double tx = 0, double ty = 0, double sx = 1, double sy = 1) {
+    if (!o.visible) return 0;
+    tx += o.x * sx, ty += o.y * sy, sx *= o.scale_x, sy *= o.scale_y;
+    const auto* clip = dynamic_cast<const platform::Clip*>(&o);
+    double area = 0;
+    if (!(clip ? clip->effective_look() : o.look).art.empty()) {
+        double x0 = tx + o.own_rect.x * sx, x1 = tx + (o.own_rect.x + o.own_rect.w) * sx;
+        double y0 = ty + o.own_rect.y * sy, y1 = ty + (o.own_rect.y + o.own_rect.h) * sy;
+        if (x1 < x0) std::swap(x0, x1);
+        if (y1 < y0) std::swap(y0, y1);
+        x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
+        x1 = std::min(x1, static_cast<double>(engine::kStageWidth));
+        y1 = std::min(y1, static_cast<double>(engine::kStageHeight));
+        if (x1 > x0 && y1 > y0) area = (x1 - x0) * (y1 - y0);
+    }
+    for (const auto& c : o.children()) area += picture_area(*c, tx, ty, sx, sy);
+    return area;
 }
+
+// A level entered as the first-entry figure enters it: read, added to the
+// stage, past its title and how-to-play screens, one frame on.
+struct Entered {
+    std::shared_ptr<engine::LevelMovie> movie;
+    std::string error;
+    Entered(const std::string& file, platform::Stage& stage, platform::Scheduler& scheduler,
+            engine::EngineServices& services) {
+        auto r = engine::load_level_movie(file, services);
+        if (!r.ok()) {
+            error = r.error;
+            return;
+        }
+        movie = r.movie;
+        stage.add_child(movie->root());
+        movie->game()->goto_and_stop("init");
+        scheduler.advance_frame();
+    }
+};
 
 // Entering a level for the first time: its movie read, the first room built
 // and drawn once, every picture on it read, checked and rasterised, with the
@@ -161,30 +192,54 @@ void first_entry_bench(benchmark::State& state, std::string file, int width, int
     scheduler.set_stage(stage.get());
     platform::RecordingSound sound;
     engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
-    std::size_t pictures = 0;
+    std::size_t pictures = 0, read = 0;
+    if (!fs::exists(fs::path(app::PictureBook::folder()) / "pictures.tsv")) {
+        state.SkipWithError(("no pictures in " + app::PictureBook::folder() + " (build the pictures target)").c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         app::PictureBook::shared().clear();
         auto renderer = std::make_unique<app::Renderer>(width, height);
         state.ResumeTiming();
-        auto r = engine::load_level_movie(file, services);
-        if (!r.ok()) {
-            state.SkipWithError(r.error.c_str());
+        Entered level(file, *stage, scheduler, services);
+        if (!level.movie) {
+            state.SkipWithError(level.error.c_str());
             break;
         }
-        stage->add_child(r.movie->root());
-        r.movie->game()->goto_and_stop("init");  // past the title and how-to-play screens
-        scheduler.advance_frame();
         renderer->draw(*stage);
         state.PauseTiming();
         pictures = count_pictures(*stage);
-        r.movie->unload();
+        read = app::PictureBook::shared().size();
+        level.movie->unload();
         stage->remove_all_children();
         renderer.reset();
         state.ResumeTiming();
     }
     scheduler.set_stage(nullptr);
     state.counters["pictures"] = static_cast<double>(pictures);
+    state.counters["files_read"] = static_cast<double>(read);
+}
+
+// The picture area the first room of a level shows on entry (0 for a level
+// drawn without pictures).
+double first_room_picture_area(const std::string& file) {
+    auto stage = std::make_shared<platform::Stage>(engine::kStageWidth, engine::kStageHeight);
+    platform::Scheduler scheduler;
+    scheduler.set_stage(stage.get());
+    platform::RecordingSound sound;
+    engine::EngineServices services{scheduler, *stage, sound, nullptr, ""};
+    double area = 0;
+    {
+        Entered level(file, *stage, scheduler, services);
+        if (level.movie) {
+            area = picture_area(*stage);
+            level.movie->unload();
+        }
+        stage->remove_all_children();
+    }
+    scheduler.set_stage(nullptr);
+    return area;
 }
 
 void draw_bench(benchmark::State& state, std::string file, std::string view, int width, int height) {
@@ -217,24 +272,25 @@ std::pair<std::string, std::size_t> view_with_most_pictures(const std::string& f
     return best;
 }
 
-// The benchmarks of the levels drawn with pictures, chosen by counting: the
-// one whose file names the most pictures, and the view showing the most.
+// The benchmarks of the levels drawn with pictures, chosen by what they show:
+// the level whose first room shows the most picture area (a count of names in
+// the level file would weigh a board of many small pegs in a later room), and
+// the view showing the most pictures.
 void register_picture_benches() {
-    int most_art = 0, heaviest = 0;
+    double most_area = 0;
+    int heaviest = 0;
     std::pair<std::string, std::size_t> busiest{"", 0};
     int busiest_level = 0;
     for (int n = 1; n <= 30; ++n) {
         std::string file = engine::level_movie_path(ESCAPE_DATA_DIR, n);
-        fs::path folder = level_source_folder(n);
-        if (folder.empty() || !fs::exists(file)) continue;
-        int art = art_entries(folder / "level.yaml");
-        if (art == 0) continue;
-        if (art > most_art) most_art = art, heaviest = n;
+        if (!fs::exists(file)) continue;
+        double area = first_room_picture_area(file);
+        if (area > most_area) most_area = area, heaviest = n;
         auto view = view_with_most_pictures(file);
         if (view.second > busiest.second) busiest = view, busiest_level = n;
     }
     if (heaviest == 0) {
-        std::fprintf(stderr, "no level names a picture (art:) yet: no first_entry figures\n");
+        std::fprintf(stderr, "no level shows a picture in its first room: no first_entry figures\n");
         return;
     }
     std::string file = engine::level_movie_path(ESCAPE_DATA_DIR, heaviest);
