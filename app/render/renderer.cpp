@@ -68,6 +68,7 @@ void Renderer::resize(int width, int height) {
     height = std::max(1, height);
     if (frame_ && width == width_ && height == height_) return;
     if (frame_) SDL_FreeSurface(frame_);
+    shown_ok_ = false;
     width_ = width;
     height_ = height;
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
@@ -77,8 +78,8 @@ void Renderer::resize(int width, int height) {
 void Renderer::draw(const platform::Stage& stage) {
     if (!frame_) return;
     ++frame_no_;
-    SDL_SetClipRect(frame_, nullptr);
-    SDL_FillRect(frame_, nullptr, kBackground);
+    ops_.clear();
+    fill(SDL_Rect{0, 0, width_, height_}, kBackground, Target{frame_, 0, 0});
     Xf base{0, 0, width_ / stage.stage_width(), height_ / stage.stage_height()};
     blur_pos_.clear();
     held_ = stage.held_control().get();
@@ -94,6 +95,7 @@ void Renderer::draw(const platform::Stage& stage) {
     drawing_frame_ = true;
     draw_object(stage, base, 1.0, SDL_Rect{0, 0, width_, height_}, Target{frame_, 0, 0}, true);
     drawing_frame_ = false;
+    draw_list();
     last_blur_pos_.swap(blur_pos_);
     if (recording_) {
         find_covers();
@@ -153,7 +155,8 @@ void Renderer::draw_pressed(const platform::DisplayObject& o, const Xf& xf, cons
     platform::Look shade;
     shade.shape = o.look.shape == platform::Shape::ellipse ? platform::Shape::ellipse : platform::Shape::round_rect;
     shade.fill = 0x000000;
-    if (SDL_Surface* pic = look_picture(shade, r.w, r.h, 1.0).surface) blit(pic, r.x, r.y, kPressedShade, clip, target, false);
+        Picture& pic = look_picture(shade, r.w, r.h, 1.0);
+    if (pic.surface) blit(pic.surface, pic.serial, r.x, r.y, kPressedShade, clip, target, false);
 }
 
 void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double alpha, const SDL_Rect& clip,
@@ -180,7 +183,10 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
     }
     const SDL_Rect room = intersect(r, clip);
 
-    if (look->draws()) {
+    // A look's picture covers its box only: one wholly outside the clip (a
+    // panel parked off the stage) is neither painted nor copied, unless texts
+    // are recorded, which lists it as it stands.
+    if (look->draws() && (recording_ || !empty(room))) {
         bool plain_rect = look->shape == platform::Shape::rect && look->line_width <= 0 && look->caption.empty() &&
                           look->glyph.empty() && look->symbol.empty() && look->art.empty();
         if (plain_rect && alpha >= 0.999) {
@@ -193,10 +199,7 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
                         if (watching_ >= 0)
                             for (int x = dst.x; x < dst.x + dst.w; ++x) watched_px_[watching_].push_back(y * width_ + x);
                     }
-                SDL_SetClipRect(target.surface, nullptr);
-                std::uint32_t c = look->fill & 0xFFFFFF;
-                SDL_FillRect(target.surface, &dst,
-                             SDL_MapRGBA(target.surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255));
+                fill(dst, look->fill & 0xFFFFFF, target);
             }
         } else if (r.w > kMaxPicture || r.h > kMaxPicture) {
             // A picture this large would take hundreds of megabytes; such an
@@ -206,7 +209,7 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
                                    std::to_string(r.h) + " px); left out");
         } else {
             Picture& pic = look_picture(*look, r.w, r.h, text_scale);
-            if (pic.surface) blit(pic.surface, r.x, r.y, alpha, clip, target);
+            if (pic.surface) blit(pic.surface, pic.serial, r.x, r.y, alpha, clip, target);
             if (record) record_marks(o, pic.marks, r.x, r.y, r, room, 0);
             // A stopped clip can be stepped to its other frames (a dial's faces):
             // their texts must read in the same place.
@@ -230,7 +233,7 @@ void Renderer::draw_self(const platform::DisplayObject& o, const Xf& xf, double 
         int x = r.x + 2;
         if (text->align == platform::TextField::Align::centre) x = r.x + (r.w - pic->w) / 2;
         else if (text->align == platform::TextField::Align::right) x = r.x + r.w - pic->w - 2;
-        blit(pic, x, r.y + 1, alpha, clip, target);
+        blit(pic, tp.serial, x, r.y + 1, alpha, clip, target);
         if (record) record_marks(o, tp.marks, x, r.y + 1, r, room, 0);
     }
 }
@@ -360,19 +363,106 @@ void Renderer::draw_glow(const platform::DisplayObject& o, const platform::GlowF
     }
     SDL_UnlockSurface(off);
     SDL_SetSurfaceBlendMode(off, SDL_BLENDMODE_BLEND);
-    blit(off, area.x, area.y, alpha, clip, target, false);
-    SDL_FreeSurface(off);
+    blit(off, ++serials_, area.x, area.y, alpha, clip, target, false);
+    if (target.surface == frame_) frame_only_.push_back(off);
+    else SDL_FreeSurface(off);
 }
 
-void Renderer::blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target,
-                    bool owned) {
-    SDL_Rect c{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h};
-    SDL_SetClipRect(target.surface, &c);
-    SDL_SetSurfaceAlphaMod(pic, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
-    SDL_SetSurfaceBlendMode(pic, pic->userdata == kOpaqueMark && alpha >= 0.999 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_Rect dst{x - target.ox, y - target.oy, pic->w, pic->h};
-    if (owned && recording_ && target.surface == frame_ && drawing_frame_) own_pixels(pic, dst, c, alpha);
-    SDL_BlitSurface(pic, nullptr, target.surface, &dst);
+void Renderer::blit(SDL_Surface* pic, std::uint64_t serial, int x, int y, double alpha, const SDL_Rect& clip,
+                    const Target& target, bool owned) {
+    Op op;
+    op.pic = pic;
+    op.serial = serial;
+    op.clip = SDL_Rect{clip.x - target.ox, clip.y - target.oy, clip.w, clip.h};
+    op.alpha = static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
+    op.blend = pic->userdata == kOpaqueMark && alpha >= 0.999 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    op.dst = SDL_Rect{x - target.ox, y - target.oy, pic->w, pic->h};
+    const bool to_frame = target.surface == frame_ && drawing_frame_;
+    if (owned && recording_ && to_frame) own_pixels(pic, op.dst, op.clip, alpha);
+    if (!to_frame) {
+        SDL_SetClipRect(target.surface, &op.clip);
+        SDL_SetSurfaceAlphaMod(pic, op.alpha);
+        SDL_SetSurfaceBlendMode(pic, op.blend);
+        SDL_BlitSurface(pic, nullptr, target.surface, &op.dst);
+        return;
+    }
+    op.area = intersect(intersect(op.dst, op.clip), SDL_Rect{0, 0, width_, height_});
+    if (!empty(op.area)) ops_.push_back(op);
+}
+
+void Renderer::fill(const SDL_Rect& dst, std::uint32_t rgb, const Target& target) {
+    const std::uint32_t c = SDL_MapRGBA(target.surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+    if (target.surface != frame_) {
+        SDL_SetClipRect(target.surface, nullptr);
+        SDL_FillRect(target.surface, &dst, c);
+        return;
+    }
+    Op op;
+    op.dst = dst;
+    op.clip = SDL_Rect{0, 0, width_, height_};
+    op.area = intersect(dst, op.clip);
+    op.colour = c;
+    if (!empty(op.area)) ops_.push_back(op);
+}
+
+bool Renderer::Op::operator==(const Op& o) const {
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    return serial == o.serial && colour == o.colour && alpha == o.alpha &&
+           blend == o.blend && same(dst, o.dst) && same(clip, o.clip);
+}
+
+// One step into the frame, only within `rows` (whole output rows) when given:
+// every row is drawn as a whole frame would draw it.
+void Renderer::run(const Op& op, const SDL_Rect* rows) {
+    if (op.serial == 0) {
+        SDL_Rect r = rows ? intersect(op.area, *rows) : op.area;
+        if (empty(r)) return;
+        SDL_SetClipRect(frame_, nullptr);
+        SDL_FillRect(frame_, &r, op.colour);
+        return;
+    }
+    SDL_Rect c = rows ? intersect(op.clip, *rows) : op.clip;
+    if (empty(c) || empty(intersect(c, op.area))) return;
+    SDL_SetClipRect(frame_, &c);
+    SDL_SetSurfaceAlphaMod(op.pic, op.alpha);
+    SDL_SetSurfaceBlendMode(op.pic, op.blend);
+    SDL_Rect dst = op.dst;
+    SDL_BlitSurface(op.pic, nullptr, frame_, &dst);
+}
+
+void Renderer::draw_list() {
+    // The steps both lists share from the start leave the same pixels; the
+    // rows any later step of either touches are drawn again, whole, from the
+    // first step (the background) up.
+    std::size_t same = 0;
+    if (shown_ok_)
+        while (same < ops_.size() && same < shown_.size() && ops_[same] == shown_[same]) ++same;
+    if (!shown_ok_ || same == 0) {
+        for (const Op& op : ops_) run(op, nullptr);
+    } else if (same < ops_.size() || same < shown_.size()) {
+        std::vector<std::pair<int, int>> bands;
+        for (const auto* list : {&ops_, &shown_})
+            for (std::size_t i = same; i < list->size(); ++i) {
+                const SDL_Rect& a = (*list)[i].area;
+                bands.emplace_back(a.y, a.y + a.h);
+            }
+        std::sort(bands.begin(), bands.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& b : bands) {
+            if (!merged.empty() && b.first <= merged.back().second) merged.back().second = std::max(merged.back().second, b.second);
+            else merged.push_back(b);
+        }
+        for (const auto& [y0, y1] : merged) {
+            const SDL_Rect rows{0, y0, width_, y1 - y0};
+            for (const Op& op : ops_) run(op, &rows);
+        }
+    }
+    SDL_SetClipRect(frame_, nullptr);
+    for (SDL_Surface* s : frame_only_) SDL_FreeSurface(s);
+    frame_only_.clear();
+    for (Op& op : ops_) op.pic = nullptr;  // may be dropped from the cache before the next frame
+    shown_.swap(ops_);
+    shown_ok_ = true;
 }
 
 // Marks the output pixels a picture mostly hides as drawn by the current object.
@@ -452,9 +542,11 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
     auto& pic = pictures_[key];
     if (!pic.surface) {
         pic.marks.clear();
-        pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks);
+        bool opaque = false;
+        pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks, &opaque);
+        pic.serial = ++serials_;
         // A backdrop covers its whole box: drawn as a plain copy, not blended.
-        if (pic.surface && look.shape == platform::Shape::backdrop && fully_opaque(pic.surface))
+        if (pic.surface && look.shape == platform::Shape::backdrop && (opaque || fully_opaque(pic.surface)))
             pic.surface->userdata = const_cast<char*>(kOpaqueMark);
         if (pic.surface) cached_bytes_ += static_cast<std::size_t>(pic.surface->pitch) * pic.surface->h;
     }
@@ -487,6 +579,7 @@ Renderer::Picture& Renderer::text_picture(const platform::TextField& t, int size
             s = std::max(8, s * 9 / 10);
             pic.surface = paint_text(t.text, s, t.bold, t.colour, wrap, static_cast<int>(t.align), fonts_);
         }
+        pic.serial = ++serials_;
         TTF_Font* f = fonts_.font(s, t.bold, 0, t.text);
         pic.marks = {TextMark{t.text, s, ink_bounds(pic.surface), wrap > 0 && f && widest_word(f, t.text) > wrap}};
         if (pic.surface) cached_bytes_ += static_cast<std::size_t>(pic.surface->pitch) * pic.surface->h;

@@ -10,6 +10,9 @@
 //   down the tree; a mask clips the object and its children to a rectangle.
 // - Pictures of looks and texts are painted once per pixel size and kept;
 //   those not drawn for a while are dropped.
+// - A frame is first listed (fills and picture copies, in order) and then
+//   drawn; only the rows where the list differs from the previous frame's are
+//   drawn again, so surface() must be left as draw() made it.
 // - A glow filter draws a soft outline of the object and its children in the
 //   filter's colour: outside (under the object) or inside (over it).
 // - While texts are recorded, every text drawn (text fields, captions, glyphs,
@@ -106,7 +109,20 @@ private:
     struct Picture {
         SDL_Surface* surface = nullptr;
         std::uint64_t used = 0;
+        std::uint64_t serial = 0;     // names this painting for the frame list (never reused)
         std::vector<TextMark> marks;  // looks: captions and glyphs; texts: the one text
+    };
+    // One step of a frame: a fill (serial 0) or a copy of a picture.
+    struct Op {
+        SDL_Surface* pic = nullptr;  // valid only while the frame is drawn
+        std::uint64_t serial = 0;
+        SDL_Rect dst{};   // a fill: the pixels filled; a copy: where the picture lands
+        SDL_Rect clip{};
+        SDL_Rect area{};  // the pixels it may change
+        std::uint32_t colour = 0;
+        Uint8 alpha = 255;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        bool operator==(const Op& o) const;
     };
 
     void draw_object(const platform::DisplayObject& o, const Xf& parent, double alpha, SDL_Rect clip,
@@ -116,8 +132,11 @@ private:
     void draw_pressed(const platform::DisplayObject& o, const Xf& xf, const SDL_Rect& clip, const Target& target);
     void draw_glow(const platform::DisplayObject& o, const platform::GlowFilter& g, const Xf& parent,
                    const Xf& xf, double alpha, const SDL_Rect& clip, const Target& target, bool inner);
-    void blit(SDL_Surface* pic, int x, int y, double alpha, const SDL_Rect& clip, const Target& target,
-              bool owned = true);
+    void blit(SDL_Surface* pic, std::uint64_t serial, int x, int y, double alpha, const SDL_Rect& clip,
+              const Target& target, bool owned = true);
+    void fill(const SDL_Rect& dst, std::uint32_t rgb, const Target& target);
+    void run(const Op& op, const SDL_Rect* rows);
+    void draw_list();
     void own_pixels(SDL_Surface* pic, const SDL_Rect& dst, const SDL_Rect& clip, double alpha);
     Picture& look_picture(const platform::Look& look, int w, int h, double text_scale);
     Picture& text_picture(const platform::TextField& t, int size, int wrap, int box_h);
@@ -138,6 +157,12 @@ private:
     std::unordered_map<const platform::DisplayObject*, SDL_Point> last_blur_pos_;
     std::unordered_map<const platform::DisplayObject*, SDL_Point> blur_pos_;
     std::uint64_t frame_no_ = 0;
+    std::uint64_t serials_ = 0;
+    // This frame's list, the one frame_ shows (valid when shown_ok_), and the
+    // pictures made for this frame only, freed once it is drawn.
+    std::vector<Op> ops_, shown_;
+    bool shown_ok_ = false;
+    std::vector<SDL_Surface*> frame_only_;
     const platform::DisplayObject* held_ = nullptr;  // this frame's held control
     std::set<std::string> oversized_logged_;
 
