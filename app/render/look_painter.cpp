@@ -8,6 +8,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <cairo.h>
 
@@ -510,6 +513,36 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
     return true;
 }
 
+// A backdrop is the largest picture and its soft light the costliest part of
+// it, so its rows are painted in bands at once. Cairo paints each row of a
+// band as it paints that row of the whole picture, so the pixels are the same.
+void paint_backdrop_in_bands(unsigned char* data, int stride, int w, int h, double px, const platform::Look& look) {
+    constexpr long kBandPixels = 128 * 1024;
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = static_cast<int>(std::clamp(static_cast<long>(w) * h / kBandPixels, 1L, std::min(4L, cores)));
+    auto band = [&](int i) {
+        const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
+        cairo_surface_t* cs = cairo_image_surface_create_for_data(data + static_cast<std::ptrdiff_t>(y0) * stride,
+                                                                  CAIRO_FORMAT_ARGB32, w, y1 - y0, stride);
+        cairo_t* cr = cairo_create(cs);
+        cairo_translate(cr, 0, -y0);
+        paint_backdrop(cr, w, h, px, look);
+        cairo_destroy(cr);
+        cairo_surface_flush(cs);
+        cairo_surface_destroy(cs);
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < bands; ++i) {
+        try {
+            others.emplace_back(band, i);
+        } catch (const std::system_error&) {
+            band(i);  // no thread to be had: this one paints it
+        }
+    }
+    band(0);
+    for (auto& t : others) t.join();
+}
+
 }  // namespace
 
 int widest_word(TTF_Font* f, const std::string& text) {
@@ -527,15 +560,15 @@ int widest_word(TTF_Font* f, const std::string& text) {
     return widest;
 }
 
-SDL_Rect ink_bounds(SDL_Surface* s) {
+SDL_Rect ink_bounds(SDL_Surface* s, int min_alpha) {
     if (!s || s->format->BytesPerPixel != 4) return SDL_Rect{0, 0, 0, 0};
     int l = s->w, t = s->h, r = -1, b = -1;
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
-            // Faint edge pixels of anti-aliasing do not count as letters.
-            if (((row[x] & s->format->Amask) >> s->format->Ashift) < 64) continue;
+            // Fainter pixels (the edges of anti-aliasing) do not count.
+            if (static_cast<int>((row[x] & s->format->Amask) >> s->format->Ashift) < min_alpha) continue;
             l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
         }
     }
@@ -572,7 +605,7 @@ SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std:
 }
 
 SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts,
-                        std::vector<TextMark>* marks) {
+                        std::vector<TextMark>* marks, bool* opaque) {
     using platform::Shape;
     w = std::max(1, w);
     h = std::max(1, h);
@@ -580,7 +613,7 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     if (!surf) return nullptr;
     // Button-sized captions in the display face; glyphs (clue marks) never.
     FontBook::Display face(fonts, look.caption_size >= kDisplayCaption);
-    SDL_FillRect(surf, nullptr, 0);
+    // A new surface is all clear already.
     SDL_LockSurface(surf);
     auto* data = static_cast<unsigned char*>(surf->pixels);
     cairo_surface_t* cs = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, surf->pitch);
@@ -601,7 +634,13 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
         case Shape::none:
             break;
         case Shape::backdrop:
-            paint_backdrop(cr, w, h, text_scale, look);
+            if (look.art.empty()) {
+                cairo_surface_flush(cs);
+                paint_backdrop_in_bands(data, surf->pitch, w, h, text_scale, look);
+                cairo_surface_mark_dirty(cs);
+            } else {
+                paint_backdrop(cr, w, h, text_scale, look);  // over what a failed picture left
+            }
             break;
         case Shape::rect:
             cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
@@ -749,7 +788,11 @@ SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_sc
     cairo_destroy(cr);
     cairo_surface_flush(cs);
     cairo_surface_destroy(cs);
-    unpremultiply(data, surf->pitch, w, h);
+    // A backdrop's first coat is opaque and all else lies over it: no pixel
+    // is part transparent, so none needs its colour divided out.
+    const bool covered = shape == Shape::backdrop;
+    if (!covered) unpremultiply(data, surf->pitch, w, h);
+    if (opaque) *opaque = covered;
     SDL_UnlockSurface(surf);
     SDL_SetSurfaceBlendMode(surf, SDL_BLENDMODE_BLEND);
     return surf;

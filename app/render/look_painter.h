@@ -23,14 +23,17 @@ struct TextMark {
 // The width in pixels of the widest word of a text (words split at spaces and line breaks).
 int widest_word(TTF_Font* f, const std::string& text);
 
-// The smallest rectangle holding every visible pixel of a picture ({0,0,0,0} if none).
-SDL_Rect ink_bounds(SDL_Surface* s);
+// The smallest rectangle holding every pixel of a picture with at least
+// `min_alpha` opacity (0-255; by default leaving out the faint edges of
+// letters), or {0,0,0,0} if none.
+SDL_Rect ink_bounds(SDL_Surface* s, int min_alpha = 64);
 
 // A new ARGB8888 surface (straight alpha) of w by h pixels; the caller owns it.
 // text_scale converts the look's caption size from stage units to pixels.
-// With `marks`, every caption and glyph set is listed there.
+// With `marks`, every caption and glyph set is listed there; with `opaque`,
+// whether every pixel is known to be opaque (a backdrop).
 SDL_Surface* paint_look(const platform::Look& look, int w, int h, double text_scale, FontBook& fonts,
-                        std::vector<TextMark>* marks = nullptr);
+                        std::vector<TextMark>* marks = nullptr, bool* opaque = nullptr);
 
 // A text picture (straight alpha), or null for empty text or no font.
 // wrap_px > 0 wraps lines to that width, aligned per `align` (0 left, 1 centre, 2 right).
