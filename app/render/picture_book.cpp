@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <SDL2/SDL_image.h>
 #include <sys/stat.h>
 
+#include "app/render/look_painter.h"
 #include "engine/picture_check.h"
 #include "platform/log.h"
 
@@ -119,8 +121,7 @@ PictureBook& PictureBook::shared() {
 
 bool PictureBook::available(const std::string& name) { return entry(name).ok; }
 
-SDL_Surface* PictureBook::rasterise(const Entry& e, const std::string& svg, int w, int h) {
-    (void)e;
+SDL_Surface* PictureBook::rasterise(const std::string& svg, int w, int h) {
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -153,7 +154,7 @@ PictureBook::Entry& PictureBook::entry(const std::string& name) {
     // Measure once at a modest size: the view box's aspect, where the content
     // lies in it, and the picture's main colour.
     constexpr int kProbe = 128;
-    SDL_Surface* probe = rasterise(e, e.svg, kProbe, kProbe);
+    SDL_Surface* probe = rasterise(e.svg, kProbe, kProbe);
     if (!probe || probe->w < 1 || probe->h < 1) {
         if (probe) SDL_FreeSurface(probe);
         platform::log_warn("picture " + name + ": the renderer draws nothing of it (" + IMG_GetError() +
@@ -163,7 +164,24 @@ PictureBook::Entry& PictureBook::entry(const std::string& name) {
     }
     e.vw = probe->w;
     e.vh = probe->h;
-    int x0 = probe->w, y0 = probe->h, x1 = -1, y1 = -1;
+    // A pixel counts as content from this opacity up (0.08 of full).
+    constexpr int kContentAlpha = 21;
+    const SDL_Rect ink = ink_bounds(probe, kContentAlpha);
+    if (ink.w <= 0) {
+        SDL_FreeSurface(probe);
+        platform::log_warn("picture " + name + ": nothing visible in it; drawn as a plain shape");
+        e.svg.clear();
+        return e;
+    }
+    e.fx = ink.x / e.vw, e.fy = ink.y / e.vh, e.fw = ink.w / e.vw, e.fh = ink.h / e.vh;
+    // The main colour: the busiest hue of the saturated pixels, then the mean
+    // of those near it. Each content pixel is decoded once.
+    struct Seen {
+        double a;
+        Hsl c;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(static_cast<std::size_t>(ink.w) * ink.h);
     std::array<double, 36> bins{};
     SDL_LockSurface(probe);
     for (int y = 0; y < probe->h; ++y) {
@@ -173,36 +191,21 @@ PictureBook::Entry& PictureBook::entry(const std::string& name) {
             std::uint32_t p = row[x];
             double a = (p >> 24) / 255.0;
             if (a < 0.08) continue;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
             Hsl c = to_hsl(((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
             if (c.s > 0.2 && c.l > 0.1 && c.l < 0.92) bins[static_cast<std::size_t>(c.h / 10) % 36] += a;
+            if (c.s > 0.2) seen.push_back({a, c});
         }
     }
-    if (x1 < 0) {
-        SDL_UnlockSurface(probe);
-        SDL_FreeSurface(probe);
-        platform::log_warn("picture " + name + ": nothing visible in it; drawn as a plain shape");
-        e.svg.clear();
-        return e;
-    }
-    e.fx = x0 / e.vw, e.fy = y0 / e.vh, e.fw = (x1 - x0 + 1) / e.vw, e.fh = (y1 - y0 + 1) / e.vh;
+    SDL_UnlockSurface(probe);
+    SDL_FreeSurface(probe);
     const auto main_bin = static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
     if (bins[main_bin] > 0) {
-        // The main colour: the mean of the saturated pixels near the busiest hue.
         double sx = 0, sy = 0, ss = 0, sl = 0, n = 0;
         const double centre = main_bin * 10.0 + 5;
-        for (int y = 0; y < probe->h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(probe->pixels) +
-                                                                     y * probe->pitch);
-            for (int x = 0; x < probe->w; ++x) {
-                std::uint32_t p = row[x];
-                double a = (p >> 24) / 255.0;
-                if (a < 0.08) continue;
-                Hsl c = to_hsl(((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
-                if (c.s <= 0.2 || hue_distance(c.h, centre) > 15) continue;
-                sx += a * std::cos(c.h * M_PI / 180), sy += a * std::sin(c.h * M_PI / 180);
-                ss += a * c.s, sl += a * c.l, n += a;
-            }
+        for (const auto& [a, c] : seen) {
+            if (hue_distance(c.h, centre) > 15) continue;
+            sx += a * std::cos(c.h * M_PI / 180), sy += a * std::sin(c.h * M_PI / 180);
+            ss += a * c.s, sl += a * c.l, n += a;
         }
         if (n > 0) {
             e.hue = std::fmod(std::atan2(sy, sx) * 180 / M_PI + 360, 360);
@@ -211,8 +214,6 @@ PictureBook::Entry& PictureBook::entry(const std::string& name) {
             e.has_main = true;
         }
     }
-    SDL_UnlockSurface(probe);
-    SDL_FreeSurface(probe);
     e.ok = true;
     return e;
 }
@@ -236,7 +237,7 @@ PictureBook::Raster PictureBook::raster(const std::string& name, int w, int h, s
             svg_tinted.replace(at, 12, hex);
         svg = &svg_tinted;
     }
-    SDL_Surface* s = rasterise(e, *svg, full_w, full_h);
+    SDL_Surface* s = rasterise(*svg, full_w, full_h);
     if (!s) return out;
     if (tint && !e.silhouette && e.has_main) {
         const double tr = ((*tint >> 16) & 255) / 255.0, tg = ((*tint >> 8) & 255) / 255.0, tb = (*tint & 255) / 255.0;

@@ -60,7 +60,7 @@ private:
         bool has_main = false;
     };
     Entry& entry(const std::string& name);
-    SDL_Surface* rasterise(const Entry& e, const std::string& svg, int w, int h);
+    static SDL_Surface* rasterise(const std::string& svg, int w, int h);
 
     std::map<std::string, Entry, std::less<>> entries_;
 };
