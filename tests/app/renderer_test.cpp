@@ -2,6 +2,7 @@
 // Built with the window front end only (ESCAPE_WINDOW).
 #ifdef ESCAPE_HAVE_RENDER
 #include <cmath>
+#include <functional>
 #include <map>
 #include <cstdlib>
 
@@ -292,6 +293,52 @@ TEST_F(RendererTest, ABusyViewRedrawsFromItsCacheWithoutStalePixels) {
     std::vector<std::uint8_t> again(static_cast<std::uint8_t*>(s->pixels),
                                     static_cast<std::uint8_t*>(s->pixels) + s->pitch * s->h);
     EXPECT_TRUE(first == again);
+}
+
+TEST_F(RendererTest, AFrameRedrawnInPartIsTheFrameDrawnWhole) {
+    // Only the rows where a frame differs from the one shown are drawn again:
+    // after each change the frame must match, byte for byte, what a renderer
+    // drawing it from nothing makes.
+    stage->add_child(box("bg", 0, 0, 800, 480, filled(Shape::rect, 0x4E5B6E)));
+    auto card = box("card", 100, 100, 200, 120, filled(Shape::round_rect, 0xC08040));
+    auto gem = box("gem", 400, 60, 80, 80, fixture::item("gem-stone", 0x3080C0, "2"));
+    auto lamp = box("lamp", 600, 300, 60, 60, filled(Shape::ellipse, 0xFFE060));
+    lamp->filters.push_back(platform::GlowFilter{0xFFFF80, 1, 8, 8, 2, 1, false});
+    auto label = std::make_shared<platform::TextField>("label");
+    label->own_rect = {0, 0, 200, 30};
+    label->x = 20, label->y = 400;
+    label->text = "Left";
+    for (const auto& o : {card, gem, lamp}) stage->add_child(o);
+    stage->add_child(label);
+    auto over = box("over", 150, 150, 300, 200, filled(Shape::rect, 0x202020));
+    over->alpha = 0.5;
+    stage->add_child(over);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing", [] {}},
+        {"a picture moves under a half-clear one", [&] { gem->y = 200; }},
+        {"a look changes", [&] { card->look.fill = 0x40C080; }},
+        {"a text changes", [&] { label->text = "Right"; }},
+        {"a half-clear cover fades", [&] { over->alpha = 0.2; }},
+        {"a glowing object moves", [&] { lamp->x = 560; }},
+        {"an object is hidden", [&] { card->visible = false; }},
+        {"one is taken away", [&] { stage->remove_child(gem); }},
+        {"the first is hidden", [&] { stage->child("bg")->visible = false; }},
+        {"all shows again", [&] { stage->child("bg")->visible = true, card->visible = true; }},
+    };
+    for (const auto& st : steps) {
+        st.change();
+        r.draw(*stage);
+        Renderer fresh;
+        fresh.draw(*stage);
+        int differ = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) differ += r.pixel(x, y) != fresh.pixel(x, y);
+        EXPECT_EQ(differ, 0) << st.what;
+    }
 }
 
 TEST_F(RendererTest, AHeldControlShowsPressedUntilReleasedOrLeft) {
