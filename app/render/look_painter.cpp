@@ -517,9 +517,9 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
 // it, so its rows are painted in bands at once. Cairo paints each row of a
 // band as it paints that row of the whole picture, so the pixels are the same.
 void paint_backdrop_in_bands(unsigned char* data, int stride, int w, int h, double px, const platform::Look& look) {
-    constexpr long kBandPixels = 128 * 1024;
+    constexpr long kBandPixels = 64 * 1024;
     const long cores = std::max(1u, std::thread::hardware_concurrency());
-    const int bands = static_cast<int>(std::clamp(static_cast<long>(w) * h / kBandPixels, 1L, std::min(4L, cores)));
+    const int bands = static_cast<int>(std::clamp(static_cast<long>(w) * h / kBandPixels, 1L, std::min(8L, cores)));
     auto band = [&](int i) {
         const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
         cairo_surface_t* cs = cairo_image_surface_create_for_data(data + static_cast<std::ptrdiff_t>(y0) * stride,
