@@ -1,6 +1,8 @@
 #include "app/render/font_book.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 #include "platform/log.h"
 
@@ -20,8 +22,37 @@ FontBook::~FontBook() {
     // TTF_Quit is left to process exit: other font books may still be open.
 }
 
+namespace {
+
+// A font file's bytes, read once for the process: every size of a face is
+// opened from memory instead of reading the file again, piece by piece.
+// Empty when the file cannot be read whole (it is then opened as a file).
+const std::string& font_bytes(const std::string& path) {
+    static std::map<std::string, std::string> files;
+    auto [it, added] = files.try_emplace(path);
+    if (added) {
+        constexpr std::streamoff kMaxFontBytes = 32 << 20;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > 0 && size <= kMaxFontBytes) {
+            it->second.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            if (!in.read(it->second.data(), size)) it->second.clear();
+        }
+    }
+    return it->second;
+}
+
+}  // namespace
+
 TTF_Font* FontBook::open(const std::string& path, int pixel_size, int outline) {
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
+    const std::string& bytes = font_bytes(path);
+    TTF_Font* f = nullptr;
+    if (bytes.empty()) {
+        f = TTF_OpenFont(path.c_str(), pixel_size);
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) {
+        f = TTF_OpenFontRW(rw, 1, pixel_size);
+    }
     if (f) {
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         if (outline > 0) TTF_SetFontOutline(f, outline);
