@@ -23,10 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,46 +36,6 @@ namespace fs = std::filesystem;
 using leveltest::layout_faults;
 using leveltest::LayoutRun;
 
-// Levels whose screens are not laid out clean yet, each with what is left.
-// Fixing a level means taking it off this list.
-const std::map<std::string, std::string> kNotYetClean = {
-};
-
-// Levels drawn with pictures, held to the picture rules. A level joins when
-// it is converted.
-const std::set<std::string> kDrawnWithPictures = {
-    "01-tessavel",
-    "02-orvenne",
-    "03-calbrith",
-    "04-pimsley",
-    "05-drummet-a",
-    "06-wendrel",
-    "07-ulmbrae",
-    "08-sarnaby",
-    "09-kelvaro",
-    "10-ivrelle",
-    "11-yorbeck",
-    "12-nemmarel",
-    "13-glaudrin",
-    "14-festowel",
-    "15-hobrenna",
-    "16-quistral",
-    "17-mardevon",
-    "18-lostrach",
-    "19-drummet-b",
-    "20-vennicot",
-    "21-ebbelund",
-    "22-drummet-c",
-    "23-trimbalo",
-    "24-osselin",
-    "25-pellowen",
-    "26-rudvaine",
-    "27-carrowin",
-    "28-hestrove",
-    "29-zandrell",
-    "30-murnell",
-};
-
 std::string all_of(const std::vector<std::string>& faults) {
     std::string all;
     for (const auto& f : faults) all += "  " + f + "\n";
@@ -88,13 +45,9 @@ std::string all_of(const std::vector<std::string>& faults) {
 class Layout : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Layout, EveryTextReadsEveryPartShowsAndEveryItemStandsApart) {
-    // ESCAPE_LAYOUT_ALL=1 checks the listed levels too, for whoever fixes them.
-    auto pending = kNotYetClean.find(GetParam());
-    if (pending != kNotYetClean.end() && !std::getenv("ESCAPE_LAYOUT_ALL"))
-        GTEST_SKIP() << "not laid out clean yet: " << pending->second;
+    // Every shipped level is drawn with pictures and held to every rule.
     const fs::path dir = fs::path(ESCAPE_SOURCE_DIR) / "levels" / GetParam();
-    const auto faults =
-        layout_faults({dir / "level.yaml", dir / "playthrough.play", kDrawnWithPictures.count(GetParam()) > 0});
+    const auto faults = layout_faults({dir / "level.yaml", dir / "playthrough.play", true});
     EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults in " << GetParam() << ":\n" << all_of(faults);
 }
 
