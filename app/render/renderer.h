@@ -48,8 +48,10 @@ public:
     static constexpr int kMaxPicture = 4096;
     // Opacity of the dark shade over a held control.
     static constexpr double kPressedShade = 0.3;
-    // Bytes of painted pictures kept beyond those the current frame draws.
-    static constexpr std::size_t kCacheBytes = 48u << 20;
+    // Bytes of painted pictures kept beyond those the current frame draws:
+    // at 1920 x 1080 about three rooms' pictures, so that the window's peak
+    // memory keeps its budget; a room left longer ago is painted again.
+    static constexpr std::size_t kCacheBytes = 32u << 20;
 
     explicit Renderer(int width = kDesignWidth, int height = kDesignHeight);
     ~Renderer();
