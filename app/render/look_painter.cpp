@@ -516,30 +516,43 @@ bool paint_art(cairo_t* cr, const platform::Look& look, int w, int h, double px)
 // A backdrop is the largest picture and its soft light the costliest part of
 // it, so its rows are painted in bands at once. Cairo paints each row of a
 // band as it paints that row of the whole picture, so the pixels are the same.
-void paint_backdrop_in_bands(unsigned char* data, int stride, int w, int h, double px, const platform::Look& look) {
-    constexpr long kBandPixels = 64 * 1024;
+constexpr long kBandPixels = 64 * 1024;
+
+int band_count(int w, int h) {
     const long cores = std::max(1u, std::thread::hardware_concurrency());
-    const int bands = static_cast<int>(std::clamp(static_cast<long>(w) * h / kBandPixels, 1L, std::min(8L, cores)));
-    auto band = [&](int i) {
-        const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
-        cairo_surface_t* cs = cairo_image_surface_create_for_data(data + static_cast<std::ptrdiff_t>(y0) * stride,
-                                                                  CAIRO_FORMAT_ARGB32, w, y1 - y0, stride);
-        cairo_t* cr = cairo_create(cs);
-        cairo_translate(cr, 0, -y0);
-        paint_backdrop(cr, w, h, px, look);
-        cairo_destroy(cr);
-        cairo_surface_flush(cs);
-        cairo_surface_destroy(cs);
-    };
-    std::vector<std::thread> others;
-    for (int i = 1; i < bands; ++i) {
+    return static_cast<int>(std::clamp(static_cast<long>(w) * h / kBandPixels, 1L, std::min(8L, cores)));
+}
+
+void paint_band(unsigned char* data, int stride, int w, int h, double px, const platform::Look& look, int i, int bands) {
+    const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
+    cairo_surface_t* cs = cairo_image_surface_create_for_data(data + static_cast<std::ptrdiff_t>(y0) * stride,
+                                                              CAIRO_FORMAT_ARGB32, w, y1 - y0, stride);
+    cairo_t* cr = cairo_create(cs);
+    cairo_translate(cr, 0, -y0);
+    paint_backdrop(cr, w, h, px, look);
+    cairo_destroy(cr);
+    cairo_surface_flush(cs);
+    cairo_surface_destroy(cs);
+}
+
+// Starts bands from `first` on threads of their own; a band no thread can be
+// had for is painted here and now.
+void start_bands(std::vector<std::thread>& threads, unsigned char* data, int stride, int w, int h, double px,
+                 const platform::Look& look, int first, int bands) {
+    for (int i = first; i < bands; ++i) {
         try {
-            others.emplace_back(band, i);
+            threads.emplace_back(paint_band, data, stride, w, h, px, std::cref(look), i, bands);
         } catch (const std::system_error&) {
-            band(i);  // no thread to be had: this one paints it
+            paint_band(data, stride, w, h, px, look, i, bands);
         }
     }
-    band(0);
+}
+
+void paint_backdrop_in_bands(unsigned char* data, int stride, int w, int h, double px, const platform::Look& look) {
+    const int bands = band_count(w, h);
+    std::vector<std::thread> others;
+    start_bands(others, data, stride, w, h, px, look, 1, bands);
+    paint_band(data, stride, w, h, px, look, 0, bands);
     for (auto& t : others) t.join();
 }
 
@@ -578,6 +591,29 @@ SDL_Rect ink_bounds(SDL_Surface* s, int min_alpha) {
 }
 
 bool is_known_symbol(const std::string& name) { return platform::is_symbol(name); }
+
+bool backdrop_alone(const platform::Look& look) {
+    return look.shape == platform::Shape::backdrop && look.art.empty() && look.caption.empty() &&
+           look.glyph.empty() && look.symbol.empty();
+}
+
+BackdropPaint::BackdropPaint(const platform::Look& look, int w, int h, double text_scale) : look_(look) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // As paint_look makes it: a new (clear) surface, every pixel then opaque.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return;
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    start_bands(threads_, static_cast<unsigned char*>(surface_->pixels), surface_->pitch, w, h, text_scale, look_, 0,
+                band_count(w, h));
+}
+
+BackdropPaint::~BackdropPaint() { finish(); }
+
+void BackdropPaint::finish() {
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+}
 
 
 SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std::uint32_t colour, int wrap_px,

@@ -3,6 +3,7 @@
 // the item art of its family, its button symbol, glyph and caption. Pictures
 // are painted once and cached by the renderer, so this may take its time.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -41,5 +42,26 @@ SDL_Surface* paint_text(const std::string& text, int pixel_size, bool bold, std:
                         int wrap_px, int align, FontBook& fonts);
 
 bool is_known_symbol(const std::string& name);
+
+// A backdrop with nothing over it (no picture, symbol, glyph or caption).
+bool backdrop_alone(const platform::Look& look);
+
+// Paints such a look as paint_look would, on threads of its own while the
+// caller goes on; its pixels may be read once finish() has returned.
+class BackdropPaint {
+public:
+    BackdropPaint(const platform::Look& look, int w, int h, double text_scale);
+    ~BackdropPaint();  // waits for the paint
+    BackdropPaint(const BackdropPaint&) = delete;
+    BackdropPaint& operator=(const BackdropPaint&) = delete;
+    // The surface being painted (the caller owns it from the start); null if none could be made.
+    SDL_Surface* surface() const { return surface_; }
+    void finish();
+
+private:
+    platform::Look look_;  // the threads' own copy
+    SDL_Surface* surface_ = nullptr;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace app

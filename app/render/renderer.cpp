@@ -59,6 +59,7 @@ void box_pass(std::vector<float>& v, int w, int h, int radius, bool rows) {
 Renderer::Renderer(int width, int height) { resize(width, height); }
 
 Renderer::~Renderer() {
+    finish_paints();
     for (auto& [key, p] : pictures_) SDL_FreeSurface(p.surface);
     if (frame_) SDL_FreeSurface(frame_);
 }
@@ -378,6 +379,7 @@ void Renderer::blit(SDL_Surface* pic, std::uint64_t serial, int x, int y, double
     op.blend = pic->userdata == kOpaqueMark && alpha >= 0.999 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     op.dst = SDL_Rect{x - target.ox, y - target.oy, pic->w, pic->h};
     const bool to_frame = target.surface == frame_ && drawing_frame_;
+    if (!to_frame || recording_) finish_paints();  // its pixels are read now
     if (owned && recording_ && to_frame) own_pixels(pic, op.dst, op.clip, alpha);
     if (!to_frame) {
         SDL_SetClipRect(target.surface, &op.clip);
@@ -430,7 +432,13 @@ void Renderer::run(const Op& op, const SDL_Rect* rows) {
     SDL_BlitSurface(op.pic, nullptr, frame_, &dst);
 }
 
+void Renderer::finish_paints() {
+    for (auto& p : painting_) p->finish();
+    painting_.clear();
+}
+
 void Renderer::draw_list() {
+    finish_paints();
     // The steps both lists share from the start leave the same pixels; the
     // rows any later step of either touches are drawn again, whole, from the
     // first step (the background) up.
@@ -543,7 +551,14 @@ Renderer::Picture& Renderer::look_picture(const platform::Look& look, int w, int
     if (!pic.surface) {
         pic.marks.clear();
         bool opaque = false;
-        pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks, &opaque);
+        if (backdrop_alone(look)) {
+            // The costliest picture is painted while the rest of the frame is listed.
+            painting_.push_back(std::make_unique<BackdropPaint>(look, w, h, text_scale));
+            pic.surface = painting_.back()->surface();
+            opaque = true;
+        } else {
+            pic.surface = paint_look(look, w, h, text_scale, fonts_, &pic.marks, &opaque);
+        }
         pic.serial = ++serials_;
         // A backdrop covers its whole box: drawn as a plain copy, not blended.
         if (pic.surface && look.shape == platform::Shape::backdrop && (opaque || fully_opaque(pic.surface)))

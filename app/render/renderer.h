@@ -165,6 +165,9 @@ private:
     std::vector<Op> ops_, shown_;
     bool shown_ok_ = false;
     std::vector<SDL_Surface*> frame_only_;
+    // Backdrops being painted while the frame is listed; done before it is drawn.
+    std::vector<std::unique_ptr<BackdropPaint>> painting_;
+    void finish_paints();
     const platform::DisplayObject* held_ = nullptr;  // this frame's held control
     std::set<std::string> oversized_logged_;
 
