@@ -264,6 +264,24 @@ bool check_picture(std::string_view svg, std::string* why) {
             if (const tinyxml2::XMLElement* c = n->ToElement()) todo.emplace_back(c, depth + 1);
         }
     }
+    // The XML reader stops at a stray end tag after the root and calls what it
+    // read well formed, while the renderer reads on into whatever follows (a
+    // second picture, say). So the root must be the whole text: one <svg>, and
+    // after its end nothing but white space.
+    const std::size_t first = svg.find("<svg");
+    if (first != std::string_view::npos && svg.find("<svg", first + 1) != std::string_view::npos)
+        return refuse(why, "more than one <svg> in the text");
+    if (first != std::string_view::npos) {
+        std::size_t end = svg.rfind("</svg>");
+        if (end != std::string_view::npos) {
+            end += 6;
+        } else {
+            const std::size_t gt = svg.find('>', first);
+            end = gt == std::string_view::npos ? svg.size() : gt + 1;
+        }
+        if (svg.find_first_not_of(" \t\r\n", end) != std::string_view::npos)
+            return refuse(why, "text after the picture's end");
+    }
     if (why) why->clear();
     return true;
 }
