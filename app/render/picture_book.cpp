@@ -242,23 +242,35 @@ PictureBook::Raster PictureBook::raster(const std::string& name, int w, int h, s
     if (tint && !e.silhouette && e.has_main) {
         const double tr = ((*tint >> 16) & 255) / 255.0, tg = ((*tint >> 8) & 255) / 255.0, tb = (*tint & 255) / 255.0;
         const Hsl t = to_hsl(tr, tg, tb);
+        auto tinted = [&](std::uint32_t rgb) {
+            Hsl c = to_hsl(((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+            if (c.s < 0.12 || hue_distance(c.h, e.hue) > 28) return rgb;
+            // The main tone becomes the tint exactly; lighter and darker
+            // tones of it keep their distance from it.
+            Hsl n{t.h, std::clamp(e.sat > 0 ? t.s * c.s / e.sat : t.s, 0.0, 1.0),
+                  std::clamp(t.l + (c.l - e.light), 0.0, 1.0)};
+            double r, g, b;
+            from_hsl(n, r, g, b);
+            return (static_cast<std::uint32_t>(std::lround(r * 255)) << 16) |
+                   (static_cast<std::uint32_t>(std::lround(g * 255)) << 8) |
+                   static_cast<std::uint32_t>(std::lround(b * 255));
+        };
+        // A flat picture repeats few colours: each is converted once (a
+        // small table by colour; a clash converts again).
+        struct Seen {
+            std::uint32_t from = 0xFFFFFFFFu, to = 0;
+        };
+        std::vector<Seen> seen(4096);
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) {
-                std::uint32_t p = row[x];
+                const std::uint32_t p = row[x];
                 if ((p >> 24) == 0) continue;
-                Hsl c = to_hsl(((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
-                if (c.s < 0.12 || hue_distance(c.h, e.hue) > 28) continue;
-                // The main tone becomes the tint exactly; lighter and darker
-                // tones of it keep their distance from it.
-                Hsl n{t.h, std::clamp(e.sat > 0 ? t.s * c.s / e.sat : t.s, 0.0, 1.0),
-                      std::clamp(t.l + (c.l - e.light), 0.0, 1.0)};
-                double r, g, b;
-                from_hsl(n, r, g, b);
-                row[x] = (p & 0xFF000000u) | (static_cast<std::uint32_t>(std::lround(r * 255)) << 16) |
-                         (static_cast<std::uint32_t>(std::lround(g * 255)) << 8) |
-                         static_cast<std::uint32_t>(std::lround(b * 255));
+                const std::uint32_t rgb = p & 0xFFFFFFu;
+                Seen& slot = seen[(rgb * 2654435761u) >> 20];
+                if (slot.from != rgb) slot = {rgb, tinted(rgb)};
+                row[x] = (p & 0xFF000000u) | slot.to;
             }
         }
         SDL_UnlockSurface(s);
