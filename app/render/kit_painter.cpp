@@ -1,5 +1,7 @@
 #include "app/render/kit_painter.h"
 
+#include "app/render/paint_colour.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,32 +11,25 @@
 namespace app {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-Rgb rgb(std::uint32_t c) {
-    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
-}
-Rgb dark(Rgb c, double k) { return {c.r * k, c.g * k, c.b * k}; }
-Rgb lift(Rgb c, double k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k}; }
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+using paint::kPi;
+using paint::mix;
+using paint::rgb;
+using paint::Rgb;
+using paint::shade;
+using paint::source;
+using paint::tint;
 
 // The three tones of one surface: a lighter band where light falls on a top
 // edge, a darker one for sides and undersides, a deep one for recesses.
-Rgb top_of(Rgb c) { return lift(c, 0.22); }
-Rgb side_of(Rgb c) { return dark(c, 0.74); }
-Rgb deep_of(Rgb c) { return dark(c, 0.52); }
+Rgb top_of(Rgb c) { return tint(c, 0.22); }
+Rgb side_of(Rgb c) { return shade(c, 0.74); }
+Rgb deep_of(Rgb c) { return shade(c, 0.52); }
 
 // Fixed materials of parts that do not follow the object's colour.
 const Rgb kSkyTop = rgb(0x8FD3F4), kSkyLow = rgb(0xD8F1FB), kCloud = rgb(0xFFFFFF);
 const Rgb kFrameWood = rgb(0xA8693C), kPaper = rgb(0xF2E8CF), kSteel = rgb(0x8E9AA6);
 const Rgb kFlame = rgb(0xF7A325), kFlameCore = rgb(0xFFD84A), kEmber = rgb(0xD9482B);
 const Rgb kShadow = {0, 0, 0};
-
-void set(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
 void rr_path(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::max(0.0, std::min(r, std::min(w, h) / 2));
@@ -49,7 +44,7 @@ void rr_path(cairo_t* cr, double x, double y, double w, double h, double r) {
 void box(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, double a = 1) {
     if (w <= 0 || h <= 0) return;
     rr_path(cr, x, y, w, h, r);
-    set(cr, c, a);
+    source(cr, c, a);
     cairo_fill(cr);
 }
 
@@ -57,7 +52,7 @@ void disc(cairo_t* cr, double cx, double cy, double r, Rgb c, double a = 1) {
     if (r <= 0) return;
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    set(cr, c, a);
+    source(cr, c, a);
     cairo_fill(cr);
 }
 
@@ -69,7 +64,7 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb c, dou
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    set(cr, c, a);
+    source(cr, c, a);
     cairo_fill(cr);
 }
 
@@ -81,7 +76,7 @@ void poly(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts, Rgb
         first = false;
     }
     cairo_close_path(cr);
-    set(cr, c, a);
+    source(cr, c, a);
     cairo_fill(cr);
 }
 
@@ -90,7 +85,7 @@ void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width,
     cairo_line_to(cr, x1, y1);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, width);
-    set(cr, c, a);
+    source(cr, c, a);
     cairo_stroke(cr);
 }
 
@@ -101,16 +96,16 @@ void slab(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, 
     cairo_save(cr);
     rr_path(cr, x, y, w, h, r);
     cairo_clip(cr);
-    set(cr, c);
+    source(cr, c);
     cairo_paint(cr);
     if (top_band > 0) {
         cairo_rectangle(cr, x, y, w, top_band);
-        set(cr, top_of(c));
+        source(cr, top_of(c));
         cairo_fill(cr);
     }
     if (bottom_band > 0) {
         cairo_rectangle(cr, x, y + h - bottom_band, w, bottom_band);
-        set(cr, side_of(c));
+        source(cr, side_of(c));
         cairo_fill(cr);
     }
     cairo_restore(cr);
@@ -123,10 +118,10 @@ void recess(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c
     cairo_save(cr);
     rr_path(cr, x, y, w, h, r);
     cairo_clip(cr);
-    set(cr, dark(c, 0.86));
+    source(cr, shade(c, 0.86));
     cairo_paint(cr);
     cairo_rectangle(cr, x, y, w, lip);
-    set(cr, dark(c, 0.7));
+    source(cr, shade(c, 0.7));
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -135,14 +130,14 @@ void recess(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c
 void knob(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     disc(cr, cx, cy + r * 0.18, r, side_of(c));
     disc(cr, cx, cy, r * 0.9, c);
-    disc(cr, cx - r * 0.28, cy - r * 0.3, r * 0.3, lift(c, 0.5));
+    disc(cr, cx - r * 0.28, cy - r * 0.3, r * 0.3, tint(c, 0.5));
 }
 
 // A short bar pull, for drawers.
 void pull(cairo_t* cr, double cx, double cy, double w, double h, Rgb c) {
     box(cr, cx - w / 2, cy - h / 2 + h * 0.25, w, h, h / 2, side_of(c));
     box(cr, cx - w / 2, cy - h / 2, w, h, h / 2, c);
-    box(cr, cx - w / 2 + h * 0.4, cy - h / 2 + h * 0.15, w - h * 0.8, h * 0.3, h * 0.15, lift(c, 0.45));
+    box(cr, cx - w / 2 + h * 0.4, cy - h / 2 + h * 0.15, w - h * 0.8, h * 0.3, h * 0.15, tint(c, 0.45));
 }
 
 // The keyhole of a lock plate.
@@ -240,7 +235,7 @@ void cabinet(const Kit& k) {
     slab(k.cr, 0, 0, w, top, k.rad(3), c, top * 0.4, top * 0.3);
     double x = w * 0.08, y = top + h * 0.02, gap = w * 0.02;
     double dw = (w * 0.84 - gap) / 2, dh = h - foot - y - h * 0.05;
-    Rgb glass = mix(rgb(0xCFE8EE), dark(c, 0.6), 0.35);
+    Rgb glass = mix(rgb(0xCFE8EE), shade(c, 0.6), 0.35);
     for (int i = 0; i < 2; ++i) {
         double dx = x + i * (dw + gap);
         slab(k.cr, dx, y, dw, dh, k.rad(3), c, k.band(3, 0.04), k.band(3, 0.04));
@@ -250,7 +245,7 @@ void cabinet(const Kit& k) {
         // Shelves behind the glass, and a glint across it.
         for (int s = 1; s <= 2; ++s)
             cairo_rectangle(k.cr, gx, gy + gh * s / 3.0 - gh * 0.02, gw, std::max(1.0, gh * 0.035));
-        set(k.cr, dark(glass, 0.75));
+        source(k.cr, shade(glass, 0.75));
         cairo_fill(k.cr);
         cairo_save(k.cr);
         cairo_rectangle(k.cr, gx, gy, gw, gh);
@@ -305,7 +300,7 @@ void desk(const Kit& k) {
     slab(k.cr, w * 0.05 + leg * 0.6, top_y + top_h * 0.8, w * 0.55 - leg * 0.6, h * 0.12, k.rad(2), c, 0, k.band(3, 0.03));
     pull(k.cr, w * 0.05 + leg * 0.6 + (w * 0.55 - leg * 0.6) / 2, top_y + top_h * 0.8 + h * 0.06, w * 0.12,
          std::max(2.0, h * 0.025), k.accent);
-    slab(k.cr, 0, top_y, w, top_h, k.rad(2), lift(c, 0.06), top_h * 0.45, top_h * 0.3);
+    slab(k.cr, 0, top_y, w, top_h, k.rad(2), tint(c, 0.06), top_h * 0.45, top_h * 0.3);
     // A low gallery along the back of the top, so it reads as a writing desk.
     slab(k.cr, w * 0.04, top_y - h * 0.16, w * 0.92, h * 0.16, k.rad(3), side_of(c), k.band(3, 0.03), 0);
     for (int i = 0; i < 4; ++i) {
@@ -383,7 +378,7 @@ void bookcase(const Kit& k) {
             double bh = room * kTall[(b * 3 + s) % 8];
             Rgb bc = mix(rgb(kBook[(b + s * 3) % 8]), c, 0.15);
             slab(k.cr, x, base - bh, bw * 0.92, bh, std::min(bw * 0.2, 2 * k.px), bc, 0, 0);
-            box(k.cr, x + bw * 0.15, base - bh * 0.78, bw * 0.62, std::max(1.0, bh * 0.06), 0, lift(bc, 0.35));
+            box(k.cr, x + bw * 0.15, base - bh * 0.78, bw * 0.62, std::max(1.0, bh * 0.06), 0, tint(bc, 0.35));
             x += bw;
             ++b;
         }
@@ -407,18 +402,18 @@ void chest(const Kit& k) {
     cairo_line_to(k.cr, w, seam);
     cairo_close_path(k.cr);
     cairo_clip_preserve(k.cr);
-    set(k.cr, lift(c, 0.06));
+    source(k.cr, tint(c, 0.06));
     cairo_fill(k.cr);
     cairo_rectangle(k.cr, 0, 0, w, lid_top + (seam - lid_top) * 0.25);
-    set(k.cr, top_of(c));
+    source(k.cr, top_of(c));
     cairo_fill(k.cr);
     cairo_rectangle(k.cr, 0, seam - (seam - lid_top) * 0.16, w, h);
-    set(k.cr, side_of(c));
+    source(k.cr, side_of(c));
     cairo_fill(k.cr);
     // Straps over the lid.
     Rgb strap = deep_of(k.accent);
     for (double sx : {w * 0.2, w * 0.8}) cairo_rectangle(k.cr, sx - w * 0.04, 0, w * 0.08, seam);
-    set(k.cr, strap);
+    source(k.cr, strap);
     cairo_fill(k.cr);
     cairo_restore(k.cr);
     for (double sx : {w * 0.2, w * 0.8}) box(k.cr, sx - w * 0.04, seam, w * 0.08, bottom - seam, 0, strap);
@@ -440,19 +435,19 @@ void crate(const Kit& k) {
     // Planks behind the frame, with gaps between them.
     int n = 4;
     double pg = std::max(1.0, h * 0.02), ph = (h - 2 * b - (n - 1) * pg) / n;
-    for (int i = 0; i < n; ++i) slab(k.cr, b, b + i * (ph + pg), w - 2 * b, ph, 0, lift(c, 0.04), 0, ph * 0.15);
+    for (int i = 0; i < n; ++i) slab(k.cr, b, b + i * (ph + pg), w - 2 * b, ph, 0, tint(c, 0.04), 0, ph * 0.15);
     // The diagonal brace, then the frame over it.
     cairo_move_to(k.cr, b, h - b - b * 0.2);
     cairo_line_to(k.cr, b + b * 0.8, h - b);
     cairo_line_to(k.cr, w - b, b + b * 0.2);
     cairo_line_to(k.cr, w - b - b * 0.8, b);
     cairo_close_path(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_fill(k.cr);
     slab(k.cr, 0, 0, w, b, k.rad(2), c, b * 0.35, b * 0.25);
     slab(k.cr, 0, h - b, w, b, k.rad(2), c, b * 0.35, b * 0.25);
-    box(k.cr, 0, b, b, h - 2 * b, 0, dark(c, 0.92));
-    box(k.cr, w - b, b, b, h - 2 * b, 0, dark(c, 0.92));
+    box(k.cr, 0, b, b, h - 2 * b, 0, shade(c, 0.92));
+    box(k.cr, w - b, b, b, h - 2 * b, 0, shade(c, 0.92));
     // Nail heads at the corners.
     double nr = std::max(1.0, b * 0.14);
     for (double x : {b * 0.5, w - b * 0.5})
@@ -474,27 +469,27 @@ void barrel(const Kit& k) {
     cairo_save(k.cr);
     body_path();
     cairo_clip(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_paint(k.cr);
     // Staves: darker toward the sides, where they turn away from the light.
     cairo_rectangle(k.cr, 0, 0, w * 0.22, h);
     cairo_rectangle(k.cr, w * 0.78, 0, w * 0.22, h);
-    set(k.cr, side_of(c));
+    source(k.cr, side_of(c));
     cairo_fill(k.cr);
     cairo_rectangle(k.cr, w * 0.4, 0, w * 0.12, h);
-    set(k.cr, lift(c, 0.12));
+    source(k.cr, tint(c, 0.12));
     cairo_fill(k.cr);
     for (double x : {w * 0.22, w * 0.4, w * 0.6, w * 0.78}) cairo_rectangle(k.cr, x - 0.5 * k.px, 0, std::max(1.0, 1.2 * k.px), h);
-    set(k.cr, deep_of(c), 0.6);
+    source(k.cr, deep_of(c), 0.6);
     cairo_fill(k.cr);
     // Iron hoops.
-    Rgb hoop = dark(k.accent, 0.9);
+    Rgb hoop = shade(k.accent, 0.9);
     for (double y : {h * 0.2, h * 0.72}) {
         cairo_rectangle(k.cr, 0, y, w, h * 0.07);
-        set(k.cr, hoop);
+        source(k.cr, hoop);
         cairo_fill(k.cr);
         cairo_rectangle(k.cr, 0, y, w, h * 0.02);
-        set(k.cr, lift(hoop, 0.3));
+        source(k.cr, tint(hoop, 0.3));
         cairo_fill(k.cr);
     }
     cairo_restore(k.cr);
@@ -509,7 +504,7 @@ void barrel(const Kit& k) {
 // A combination dial: a ring of ticks around a grip.
 void combination_dial(const Kit& k, double cx, double cy, double r, Rgb steel) {
     disc(k.cr, cx, cy + r * 0.08, r * 1.04, deep_of(steel));
-    disc(k.cr, cx, cy, r, lift(steel, 0.35));
+    disc(k.cr, cx, cy, r, tint(steel, 0.35));
     for (int i = 0; i < 12; ++i) {
         double a = i * kPi / 6;
         line(k.cr, cx + std::cos(a) * r * 0.78, cy + std::sin(a) * r * 0.78, cx + std::cos(a) * r * 0.92,
@@ -522,21 +517,21 @@ void combination_dial(const Kit& k, double cx, double cy, double r, Rgb steel) {
 
 // A spoked handle wheel, as on a safe door: a hub, three spokes with knobs.
 void handle_wheel(const Kit& k, double cx, double cy, double r, Rgb c) {
-    disc(k.cr, cx, cy + r * 0.08, r * 0.5, dark(c, 0.55));
+    disc(k.cr, cx, cy + r * 0.08, r * 0.5, shade(c, 0.55));
     for (int i = 0; i < 3; ++i) {
         double a = -kPi / 2 + i * 2 * kPi / 3;
         double ex = cx + std::cos(a) * r, ey = cy + std::sin(a) * r;
         line(k.cr, cx, cy, ex, ey, std::max(2.0, r * 0.3), c);
-        disc(k.cr, ex, ey + r * 0.06, r * 0.3, dark(c, 0.6));
-        disc(k.cr, ex, ey, r * 0.28, lift(c, 0.15));
+        disc(k.cr, ex, ey + r * 0.06, r * 0.3, shade(c, 0.6));
+        disc(k.cr, ex, ey, r * 0.28, tint(c, 0.15));
     }
     disc(k.cr, cx, cy, r * 0.42, c);
-    disc(k.cr, cx - r * 0.1, cy - r * 0.12, r * 0.14, lift(c, 0.5));
+    disc(k.cr, cx - r * 0.1, cy - r * 0.12, r * 0.14, tint(c, 0.5));
 }
 
 void hinge(const Kit& k, double x, double y, double w, double h, Rgb c) {
     box(k.cr, x, y, w, h, w * 0.4, deep_of(c));
-    box(k.cr, x, y, w, h * 0.3, w * 0.4, lift(deep_of(c), 0.25));
+    box(k.cr, x, y, w, h * 0.3, w * 0.4, tint(deep_of(c), 0.25));
 }
 
 void safe(const Kit& k) {
@@ -554,7 +549,7 @@ void safe(const Kit& k) {
     hinge(k, dx - m * 0.55, dy + dh * 0.67, m * 0.5, dh * 0.18, c);
     double r = std::min(dw * 0.25, dh * 0.32);
     combination_dial(k, dx + dw * 0.38, dy + dh * 0.5, r, c);
-    handle_wheel(k, dx + dw * 0.8, dy + dh * 0.5, std::min(dw * 0.13, dh * 0.22), lift(c, 0.45));
+    handle_wheel(k, dx + dw * 0.8, dy + dh * 0.5, std::min(dw * 0.13, dh * 0.22), tint(c, 0.45));
 }
 
 void wall_safe(const Kit& k) {
@@ -563,7 +558,7 @@ void wall_safe(const Kit& k) {
     // The opening in the wall, then the door in it.
     double f = std::min(w, h) * 0.08;
     box(k.cr, 0, 0, w, h, k.rad(4), deep_of(c));
-    box(k.cr, 0, 0, w, f * 0.6, k.rad(4), dark(deep_of(c), 0.7));
+    box(k.cr, 0, 0, w, f * 0.6, k.rad(4), shade(deep_of(c), 0.7));
     double dx = f, dy = f, dw = w - 2 * f, dh = h - 2 * f;
     slab(k.cr, dx, dy, dw, dh, k.rad(4), c, k.band(4, 0.06), k.band(4, 0.06));
     recess(k.cr, dx + dw * 0.08, dy + dh * 0.08, dw * 0.84, dh * 0.84, k.rad(3), c, k.band(2, 0.03));
@@ -571,7 +566,7 @@ void wall_safe(const Kit& k) {
     hinge(k, dx + dw * 0.02, dy + dh * 0.64, dw * 0.05, dh * 0.16, c);
     double r = std::min(dw, dh) * 0.24;
     combination_dial(k, dx + dw * 0.42, dy + dh * 0.5, r, c);
-    box(k.cr, dx + dw * 0.72, dy + dh * 0.36, dw * 0.08, dh * 0.28, dw * 0.04, lift(c, 0.3));
+    box(k.cr, dx + dw * 0.72, dy + dh * 0.36, dw * 0.08, dh * 0.28, dw * 0.04, tint(c, 0.3));
     box(k.cr, dx + dw * 0.72, dy + dh * 0.52, dw * 0.08, dh * 0.12, dw * 0.04, side_of(c));
 }
 
@@ -584,7 +579,7 @@ void strongbox(const Kit& k) {
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, w / 2, top + h * 0.02, w * 0.16, kPi, 2 * kPi);
     cairo_set_line_width(k.cr, std::max(2.0, h * 0.06));
-    set(k.cr, deep_of(c));
+    source(k.cr, deep_of(c));
     cairo_stroke(k.cr);
     slab(k.cr, 0, top, w, h - top, k.rad(5), c, (h - top) * 0.1, (h - top) * 0.1);
     // The lid's seam and its reinforced corners.
@@ -643,7 +638,7 @@ void toolbox_closed(const Kit& k) {
     cairo_line_to(k.cr, w * 0.68, top);
     cairo_set_line_join(k.cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(k.cr, std::max(2.0, h * 0.07));
-    set(k.cr, dark(kSteel, 0.6));
+    source(k.cr, shade(kSteel, 0.6));
     cairo_stroke(k.cr);
     // The lid (a little narrower at its top) over the box.
     poly(k.cr, {{w * 0.08, top}, {w * 0.92, top}, {w, top + h * 0.2}, {0, top + h * 0.2}}, top_of(c));
@@ -664,7 +659,7 @@ void stove(const Kit& k) {
     double foot = h * 0.08;
     feet(k, w * 0.1, w * 0.9, h - foot, foot, deep_of(c));
     slab(k.cr, w * 0.06, h * 0.32, w * 0.88, h - foot - h * 0.32, k.rad(5), c, 0, h * 0.06);
-    slab(k.cr, 0, h * 0.28, w, h * 0.07, k.rad(3), lift(c, 0.12), h * 0.025, h * 0.02);
+    slab(k.cr, 0, h * 0.28, w, h * 0.07, k.rad(3), tint(c, 0.12), h * 0.025, h * 0.02);
     double dx = w * 0.24, dy = h * 0.45, dw = w * 0.52, dh = h * 0.3;
     box(k.cr, dx, dy, dw, dh, k.rad(4), deep_of(c));
     for (int i = 0; i < 4; ++i) box(k.cr, dx + dw * (0.12 + i * 0.21), dy + dh * 0.55, dw * 0.12, dh * 0.3, k.rad(2), kEmber, 0.9);
@@ -679,11 +674,11 @@ void door(const Kit& k) {
     double f = std::max(3.0, std::min(w * 0.08, 10 * k.px));
     // The frame, open at the floor.
     box(k.cr, 0, 0, w, h, k.rad(3), side_of(c));
-    box(k.cr, 0, 0, w, f * 0.5, k.rad(3), dark(side_of(c), 0.8));
+    box(k.cr, 0, 0, w, f * 0.5, k.rad(3), shade(side_of(c), 0.8));
     panelled_leaf(k, f, f, w - 2 * f, h - f, 3, 2, true, c);
     double kr = std::max(2.0, std::min(w * 0.045, 7 * k.px));
     knob(k.cr, w - f - w * 0.11, h * 0.55, kr, k.accent);
-    keyhole(k.cr, w - f - w * 0.11, h * 0.55 + kr * 2.6, kr * 1.4, dark(c, 0.35));
+    keyhole(k.cr, w - f - w * 0.11, h * 0.55 + kr * 2.6, kr * 1.4, shade(c, 0.35));
 }
 
 void door_open(const Kit& k) {
@@ -699,8 +694,8 @@ void door_open(const Kit& k) {
     // The leaf swung in toward the viewer on its left hinges, seen edge-on.
     double lw = iw * 0.34;
     poly(k.cr, {{ix, iy}, {ix + lw, iy - ih * 0.04}, {ix + lw, iy + ih + ih * 0.02}, {ix, iy + ih}}, c);
-    poly(k.cr, {{ix + lw * 0.2, iy + ih * 0.08}, {ix + lw * 0.8, iy + ih * 0.06}, {ix + lw * 0.8, iy + ih * 0.42}, {ix + lw * 0.2, iy + ih * 0.43}}, dark(c, 0.86));
-    poly(k.cr, {{ix + lw * 0.2, iy + ih * 0.52}, {ix + lw * 0.8, iy + ih * 0.52}, {ix + lw * 0.8, iy + ih * 0.92}, {ix + lw * 0.2, iy + ih * 0.93}}, dark(c, 0.86));
+    poly(k.cr, {{ix + lw * 0.2, iy + ih * 0.08}, {ix + lw * 0.8, iy + ih * 0.06}, {ix + lw * 0.8, iy + ih * 0.42}, {ix + lw * 0.2, iy + ih * 0.43}}, shade(c, 0.86));
+    poly(k.cr, {{ix + lw * 0.2, iy + ih * 0.52}, {ix + lw * 0.8, iy + ih * 0.52}, {ix + lw * 0.8, iy + ih * 0.92}, {ix + lw * 0.2, iy + ih * 0.93}}, shade(c, 0.86));
     poly(k.cr, {{ix + lw, iy - ih * 0.04}, {ix + lw * 1.1, iy - ih * 0.035}, {ix + lw * 1.1, iy + ih + ih * 0.02}, {ix + lw, iy + ih + ih * 0.02}}, side_of(c));
     knob(k.cr, ix + lw * 0.86, iy + ih * 0.55, std::max(2.0, std::min(w * 0.04, 6 * k.px)), k.accent);
 }
@@ -719,27 +714,27 @@ void arched_door(const Kit& k) {
         cairo_close_path(k.cr);
     };
     arch(0, 0, w, h);
-    set(k.cr, rgb(0x6F6A63));
+    source(k.cr, rgb(0x6F6A63));
     cairo_fill(k.cr);
     arch(f * 0.4, f * 0.4, w - f * 0.8, h);
-    set(k.cr, rgb(0x56514B));
+    source(k.cr, rgb(0x56514B));
     cairo_fill(k.cr);
     double x = f, y = f, aw = w - 2 * f;
     cairo_save(k.cr);
     arch(x, y, aw, h - y);
     cairo_clip(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_paint(k.cr);
     int planks = 5;
     for (int i = 0; i < planks; ++i) {
         double px0 = x + aw * i / planks;
         box(k.cr, px0, 0, std::max(1.0, 1.5 * k.px), h, 0, side_of(c));
-        box(k.cr, px0 + aw / planks * 0.35, 0, aw / planks * 0.18, h, 0, lift(c, 0.07));
+        box(k.cr, px0 + aw / planks * 0.35, 0, aw / planks * 0.18, h, 0, tint(c, 0.07));
     }
-    Rgb iron = dark(k.accent, 0.9);
+    Rgb iron = shade(k.accent, 0.9);
     for (double sy : {0.4, 0.8}) {
         box(k.cr, x, h * sy, aw, h * 0.05, 0, iron);
-        box(k.cr, x, h * sy, aw, h * 0.012, 0, lift(iron, 0.3));
+        box(k.cr, x, h * sy, aw, h * 0.012, 0, tint(iron, 0.3));
     }
     cairo_restore(k.cr);
     // A ring pull.
@@ -747,7 +742,7 @@ void arched_door(const Kit& k) {
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, x + aw * 0.78, h * 0.6 + rr, rr, 0, 2 * kPi);
     cairo_set_line_width(k.cr, std::max(1.5, rr * 0.35));
-    set(k.cr, iron);
+    source(k.cr, iron);
     cairo_stroke(k.cr);
     disc(k.cr, x + aw * 0.78, h * 0.6, rr * 0.35, iron);
 }
@@ -781,8 +776,8 @@ void window(const Kit& k) {
     double bar = std::max(2.0, f * 0.55);
     box(k.cr, gx + gw / 2 - bar / 2, gy, bar, gh, 0, c);
     box(k.cr, gx, gy + gh * 0.48 - bar / 2, gw, bar, 0, c);
-    box(k.cr, gx, gy, gw, std::max(1.0, f * 0.25), 0, dark(c, 0.7), 0.6);
-    slab(k.cr, -0.0, h - sill * 1.4, w, sill * 1.4, k.rad(2), lift(c, 0.05), sill * 0.45, sill * 0.4);
+    box(k.cr, gx, gy, gw, std::max(1.0, f * 0.25), 0, shade(c, 0.7), 0.6);
+    slab(k.cr, -0.0, h - sill * 1.4, w, sill * 1.4, k.rad(2), tint(c, 0.05), sill * 0.45, sill * 0.4);
 }
 
 void fireplace(const Kit& k) {
@@ -791,7 +786,7 @@ void fireplace(const Kit& k) {
     double shelf_h = std::max(3.0, h * 0.08);
     // Surround, mantel shelf, the dark firebox with logs and a flame, the hearth.
     slab(k.cr, w * 0.05, shelf_h * 0.8, w * 0.9, h - shelf_h * 0.8, k.rad(3), c, 0, 0);
-    slab(k.cr, 0, 0, w, shelf_h, k.rad(2), lift(c, 0.08), shelf_h * 0.4, shelf_h * 0.3);
+    slab(k.cr, 0, 0, w, shelf_h, k.rad(2), tint(c, 0.08), shelf_h * 0.4, shelf_h * 0.3);
     double ox = w * 0.22, oy = h * 0.3, ow = w * 0.56, oh = h * 0.62;
     cairo_new_sub_path(k.cr);
     cairo_move_to(k.cr, ox, oy + oh);
@@ -799,7 +794,7 @@ void fireplace(const Kit& k) {
     cairo_curve_to(k.cr, ox, oy - ow * 0.05, ox + ow, oy - ow * 0.05, ox + ow, oy + ow * 0.3);
     cairo_line_to(k.cr, ox + ow, oy + oh);
     cairo_close_path(k.cr);
-    set(k.cr, rgb(0x241C18));
+    source(k.cr, rgb(0x241C18));
     cairo_fill(k.cr);
     double base = oy + oh;
     double fw = ow * 0.7, fx = ox + ow * 0.15;
@@ -808,7 +803,7 @@ void fireplace(const Kit& k) {
     poly(k.cr, {{fx + fw * 0.3, base - oh * 0.12}, {fx + fw * 0.42, base - oh * 0.4}, {fx + fw * 0.52, base - oh * 0.28}, {fx + fw * 0.6, base - oh * 0.45}, {fx + fw * 0.72, base - oh * 0.12}}, kFlameCore);
     box(k.cr, fx, base - oh * 0.16, fw * 0.6, oh * 0.1, oh * 0.05, rgb(0x7A4A2A));
     box(k.cr, fx + fw * 0.4, base - oh * 0.12, fw * 0.6, oh * 0.1, oh * 0.05, rgb(0x5E3820));
-    slab(k.cr, 0, h - h * 0.06, w, h * 0.06, k.rad(2), dark(c, 0.85), h * 0.02, 0);
+    slab(k.cr, 0, h - h * 0.06, w, h * 0.06, k.rad(2), shade(c, 0.85), h * 0.02, 0);
     // Bricks on the surround.
     double bh = h * 0.08;
     for (int row = 0; row * bh < h * 0.7; ++row) {
@@ -816,7 +811,7 @@ void fireplace(const Kit& k) {
         double off = (row % 2) ? w * 0.06 : 0;
         for (double x = w * 0.08 + off; x < w * 0.9; x += w * 0.12) {
             if (x + w * 0.1 > ox && x < ox + ow && y + bh > oy) continue;
-            box(k.cr, x, y, w * 0.1, bh * 0.75, bh * 0.15, lift(c, 0.07));
+            box(k.cr, x, y, w * 0.1, bh * 0.75, bh * 0.15, tint(c, 0.07));
         }
     }
 }
@@ -830,12 +825,12 @@ void notice_board(const Kit& k) {
     box(k.cr, f, f, w - 2 * f, h - 2 * f, k.rad(2), k.body);
     // Cork grain: a few darker flecks in a fixed scatter.
     static const double kFleck[][2] = {{0.2, 0.3}, {0.7, 0.2}, {0.45, 0.6}, {0.85, 0.75}, {0.15, 0.8}, {0.6, 0.88}, {0.35, 0.15}, {0.9, 0.45}};
-    for (auto& p : kFleck) disc(k.cr, f + (w - 2 * f) * p[0], f + (h - 2 * f) * p[1], std::max(1.0, std::min(w, h) * 0.012), dark(k.body, 0.8));
+    for (auto& p : kFleck) disc(k.cr, f + (w - 2 * f) * p[0], f + (h - 2 * f) * p[1], std::max(1.0, std::min(w, h) * 0.012), shade(k.body, 0.8));
     // Two pinned notes, kept small and at the edges so the middle stays free.
     auto note_at = [&](double x, double y, double nw, double nh, Rgb pin) {
         box(k.cr, x + nw * 0.06, y + nh * 0.06, nw, nh, k.rad(1), kShadow, 0.18);
         box(k.cr, x, y, nw, nh, k.rad(1), kPaper);
-        for (int i = 1; i <= 3; ++i) box(k.cr, x + nw * 0.15, y + nh * (0.2 + 0.2 * i), nw * 0.7, std::max(1.0, nh * 0.05), 0, dark(kPaper, 0.8));
+        for (int i = 1; i <= 3; ++i) box(k.cr, x + nw * 0.15, y + nh * (0.2 + 0.2 * i), nw * 0.7, std::max(1.0, nh * 0.05), 0, shade(kPaper, 0.8));
         disc(k.cr, x + nw / 2, y + nh * 0.12, std::max(1.5, nw * 0.1), pin);
     };
     note_at(f * 1.6, f * 1.5, w * 0.26, h * 0.3, rgb(0xD9482B));
@@ -851,8 +846,8 @@ void blackboard(const Kit& k) {
     cairo_save(k.cr);
     cairo_rectangle(k.cr, f, f, w - 2 * f, h - 2.5 * f);
     cairo_clip(k.cr);
-    ellipse(k.cr, w * 0.3, h * 0.35, w * 0.22, h * 0.12, lift(k.body, 0.1));
-    ellipse(k.cr, w * 0.72, h * 0.65, w * 0.18, h * 0.1, lift(k.body, 0.07));
+    ellipse(k.cr, w * 0.3, h * 0.35, w * 0.22, h * 0.12, tint(k.body, 0.1));
+    ellipse(k.cr, w * 0.72, h * 0.65, w * 0.18, h * 0.1, tint(k.body, 0.07));
     cairo_restore(k.cr);
     slab(k.cr, f * 0.4, h - f * 1.6, w - f * 0.8, f * 1.4, k.rad(2), kFrameWood, f * 0.5, f * 0.3);
     box(k.cr, w * 0.68, h - f * 2.1, w * 0.1, f * 0.6, f * 0.3, kPaper);
@@ -882,12 +877,12 @@ void rug(const Kit& k) {
         double t = inset * h / w;
         poly(k.cr, {{in + inset, fr + t}, {w - in - inset, fr + t}, {w - inset, h - fr - t}, {inset, h - fr - t}}, col);
     };
-    for (double x = in; x <= w - in; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, 0, x, fr + 1, std::max(1.0, 1 * k.px), lift(c, 0.4));
-    for (double x = 0; x <= w; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, h - fr - 1, x, h, std::max(1.0, 1 * k.px), lift(c, 0.4));
+    for (double x = in; x <= w - in; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, 0, x, fr + 1, std::max(1.0, 1 * k.px), tint(c, 0.4));
+    for (double x = 0; x <= w; x += std::max({2.0, 3 * k.px, w / 200})) line(k.cr, x, h - fr - 1, x, h, std::max(1.0, 1 * k.px), tint(c, 0.4));
     quad(0, side_of(c));
     quad(w * 0.02, c);
     quad(w * 0.07, k.accent);
-    quad(w * 0.1, lift(c, 0.1));
+    quad(w * 0.1, tint(c, 0.1));
     // A diamond in the middle.
     double cx = w / 2, cy = h / 2, dw = w * 0.16, dh = (h - 2 * fr) * 0.3;
     poly(k.cr, {{cx, cy - dh}, {cx + dw, cy}, {cx, cy + dh}, {cx - dw, cy}}, k.accent);
@@ -909,19 +904,19 @@ void tapestry(const Kit& k) {
         cairo_line_to(k.cr, xb, y1);
     }
     cairo_close_path(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_fill(k.cr);
     double b = std::min(w, h) * 0.07;
     cairo_rectangle(k.cr, x0 + b, y0 + b, x1 - x0 - 2 * b, y1 - y0 - 2 * b);
     cairo_rectangle(k.cr, x0 + b * 1.6, y0 + b * 1.6, x1 - x0 - 3.2 * b, y1 - y0 - 3.2 * b);
     cairo_set_fill_rule(k.cr, CAIRO_FILL_RULE_EVEN_ODD);
-    set(k.cr, k.accent);
+    source(k.cr, k.accent);
     cairo_fill(k.cr);
     cairo_set_fill_rule(k.cr, CAIRO_FILL_RULE_WINDING);
     box(k.cr, x0, y0, x1 - x0, h * 0.04, 0, side_of(c));
     box(k.cr, 0, 0, w, rod * 1.2, rod * 0.6, kFrameWood);
-    disc(k.cr, rod * 0.6, rod * 0.6, rod * 0.8, dark(kFrameWood, 0.8));
-    disc(k.cr, w - rod * 0.6, rod * 0.6, rod * 0.8, dark(kFrameWood, 0.8));
+    disc(k.cr, rod * 0.6, rod * 0.6, rod * 0.8, shade(kFrameWood, 0.8));
+    disc(k.cr, w - rod * 0.6, rod * 0.6, rod * 0.8, shade(kFrameWood, 0.8));
 }
 
 // ---- stands and other furniture ---------------------------------------------
@@ -953,8 +948,8 @@ void workbench(const Kit& k) {
     double vx = w * 0.76, vw = w * 0.2, vh = h * 0.14;
     slab(k.cr, vx, top_y - vh, vw * 0.4, vh, k.rad(2), steel, vh * 0.2, 0);
     slab(k.cr, vx + vw * 0.55, top_y - vh, vw * 0.45, vh, k.rad(2), steel, vh * 0.2, 0);
-    box(k.cr, vx + vw * 0.3, top_y - vh * 0.55, vw * 0.35, vh * 0.2, 0, dark(steel, 0.6));
-    line(k.cr, vx - vw * 0.2, top_y - vh * 0.45, vx + vw * 0.05, top_y - vh * 0.45, std::max(1.5, vh * 0.15), dark(steel, 0.7));
+    box(k.cr, vx + vw * 0.3, top_y - vh * 0.55, vw * 0.35, vh * 0.2, 0, shade(steel, 0.6));
+    line(k.cr, vx - vw * 0.2, top_y - vh * 0.45, vx + vw * 0.05, top_y - vh * 0.45, std::max(1.5, vh * 0.15), shade(steel, 0.7));
 }
 
 // A painter's stand: three legs, a ledge and a blank canvas.
@@ -968,7 +963,7 @@ void easel(const Kit& k) {
     double cx = w * 0.16, cy = h * 0.1, cw = w * 0.68, ch = h * 0.48;
     box(k.cr, cx + cw * 0.03, cy + ch * 0.03, cw, ch, k.rad(1), kShadow, 0.2);
     box(k.cr, cx, cy, cw, ch, k.rad(1), kPaper);
-    box(k.cr, cx, cy + ch - ch * 0.04, cw, ch * 0.04, 0, dark(kPaper, 0.85));
+    box(k.cr, cx, cy + ch - ch * 0.04, cw, ch * 0.04, 0, shade(kPaper, 0.85));
     slab(k.cr, w * 0.1, cy + ch, w * 0.8, std::max(3.0, h * 0.05), k.rad(2), c, h * 0.015, h * 0.012);
 }
 
@@ -980,19 +975,19 @@ void coat_stand(const Kit& k) {
     line(k.cr, w / 2, h * 0.86, w * 0.12, h * 0.98, pole * 0.9, side_of(c));
     line(k.cr, w / 2, h * 0.86, w * 0.88, h * 0.98, pole * 0.9, side_of(c));
     box(k.cr, w / 2 - pole / 2, h * 0.1, pole, h * 0.8, pole / 2, c);
-    box(k.cr, w / 2 - pole / 2 + pole * 0.2, h * 0.1, pole * 0.25, h * 0.8, pole * 0.12, lift(c, 0.18));
+    box(k.cr, w / 2 - pole / 2 + pole * 0.2, h * 0.1, pole * 0.25, h * 0.8, pole * 0.12, tint(c, 0.18));
     cairo_set_line_cap(k.cr, CAIRO_LINE_CAP_ROUND);
     for (int s : {-1, 1}) {
         for (double y : {0.16, 0.26}) {
             cairo_move_to(k.cr, w / 2, h * y);
             cairo_curve_to(k.cr, w / 2 + s * w * 0.25, h * (y + 0.02), w / 2 + s * w * 0.35, h * (y - 0.01), w / 2 + s * w * 0.36, h * (y - 0.06));
             cairo_set_line_width(k.cr, pole * 0.55);
-            set(k.cr, y < 0.2 ? k.accent : side_of(c));
+            source(k.cr, y < 0.2 ? k.accent : side_of(c));
             cairo_stroke(k.cr);
         }
     }
     disc(k.cr, w / 2, h * 0.08, pole * 0.9, c);
-    disc(k.cr, w / 2 - pole * 0.3, h * 0.08 - pole * 0.3, pole * 0.3, lift(c, 0.4));
+    disc(k.cr, w / 2 - pole * 0.3, h * 0.08 - pole * 0.3, pole * 0.3, tint(c, 0.4));
 }
 
 void bench(const Kit& k) {
@@ -1036,12 +1031,12 @@ void safe_open(const Kit& k) {
     double ix = w * 0.18 + m, iy = h * 0.08 + m * 0.6, iw = w * 0.82 - 2 * m, ih = h - foot - h * 0.06 - iy - m * 0.6;
     box(k.cr, ix, iy, iw, ih, k.rad(3), rgb(0x23272B));
     box(k.cr, ix, iy, iw, ih * 0.12, k.rad(3), rgb(0x16191C));
-    box(k.cr, ix, iy + ih * 0.55, iw, std::max(2.0, ih * 0.05), 0, dark(c, 0.6));
+    box(k.cr, ix, iy + ih * 0.55, iw, std::max(2.0, ih * 0.05), 0, shade(c, 0.6));
     // The open door, seen at a steep angle.
     double dw = w * 0.2;
     poly(k.cr, {{0, iy - ih * 0.06}, {dw, iy}, {dw, iy + ih}, {0, iy + ih + ih * 0.06}}, c);
     poly(k.cr, {{dw, iy}, {dw + w * 0.04, iy + ih * 0.01}, {dw + w * 0.04, iy + ih * 0.99}, {dw, iy + ih}}, side_of(c));
-    ellipse(k.cr, dw * 0.45, iy + ih * 0.5, dw * 0.22, ih * 0.16, lift(c, 0.3));
+    ellipse(k.cr, dw * 0.45, iy + ih * 0.5, dw * 0.22, ih * 0.16, tint(c, 0.3));
     ellipse(k.cr, dw * 0.45, iy + ih * 0.5, dw * 0.13, ih * 0.1, side_of(c));
 }
 
@@ -1055,7 +1050,7 @@ void wall_safe_open(const Kit& k) {
     double dw = w * 0.16;
     poly(k.cr, {{0, f * 0.2}, {dw, f}, {dw, h - f}, {0, h - f * 0.2}}, c);
     poly(k.cr, {{dw, f}, {dw + w * 0.03, f * 1.1}, {dw + w * 0.03, h - f * 1.1}, {dw, h - f}}, side_of(c));
-    ellipse(k.cr, dw * 0.5, h * 0.5, dw * 0.25, h * 0.15, lift(c, 0.3));
+    ellipse(k.cr, dw * 0.5, h * 0.5, dw * 0.25, h * 0.15, tint(c, 0.3));
 }
 
 // The trunk with its lid thrown back: the dark inside, the lid's underside.
@@ -1066,10 +1061,10 @@ void chest_open(const Kit& k) {
     Rgb strap = deep_of(k.accent);
     // The lid stands up behind, its lining toward us.
     slab(k.cr, w * 0.03, 0, w * 0.94, rim * 0.9, k.rad(6), side_of(c), 0, 0);
-    box(k.cr, w * 0.08, rim * 0.1, w * 0.84, rim * 0.75, k.rad(4), dark(c, 0.6));
+    box(k.cr, w * 0.08, rim * 0.1, w * 0.84, rim * 0.75, k.rad(4), shade(c, 0.6));
     for (double sx : {w * 0.2, w * 0.8}) box(k.cr, sx - w * 0.04, 0, w * 0.08, rim * 0.9, 0, strap);
     // The opening, then the body's front.
-    ellipse(k.cr, w / 2, rim, w * 0.5, h * 0.08, dark(c, 0.4));
+    ellipse(k.cr, w / 2, rim, w * 0.5, h * 0.08, shade(c, 0.4));
     ellipse(k.cr, w / 2, rim + h * 0.01, w * 0.46, h * 0.06, rgb(0x1E1814));
     slab(k.cr, 0, rim, w, bottom - rim, k.rad(4), c, (bottom - rim) * 0.1, (bottom - rim) * 0.12);
     for (double sx : {w * 0.2, w * 0.8}) box(k.cr, sx - w * 0.04, rim, w * 0.08, bottom - rim, 0, strap);
@@ -1088,21 +1083,21 @@ void dial(const Kit& k) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
     double m = std::max(1.5, std::min(w, h) * 0.06);
-    box(k.cr, 0, 0, w, h, k.rad(5), dark(c, 0.3));
+    box(k.cr, 0, 0, w, h, k.rad(5), shade(c, 0.3));
     double x = m, y = m, dw = w - 2 * m, dh = h - 2 * m;
     cairo_save(k.cr);
     rr_path(k.cr, x, y, dw, dh, k.rad(3));
     cairo_clip(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_paint(k.cr);
     const double bands[][2] = {{0.07, 0.5}, {0.06, 0.64}, {0.06, 0.78}, {0.05, 0.9}};
     double t = 0;
     for (auto& b : bands) {
-        box(k.cr, x, y + dh * t, dw, dh * b[0] + 0.5, 0, dark(c, b[1]));
-        box(k.cr, x, y + dh * (1 - t - b[0]) - 0.5, dw, dh * b[0] + 0.5, 0, dark(c, b[1] - 0.06));
+        box(k.cr, x, y + dh * t, dw, dh * b[0] + 0.5, 0, shade(c, b[1]));
+        box(k.cr, x, y + dh * (1 - t - b[0]) - 0.5, dw, dh * b[0] + 0.5, 0, shade(c, b[1] - 0.06));
         t += b[0];
     }
-    box(k.cr, x, y + dh * t, dw, std::max(1.0, dh * 0.025), 0, lift(c, 0.35));
+    box(k.cr, x, y + dh * t, dw, std::max(1.0, dh * 0.025), 0, tint(c, 0.35));
     // The window's shadow on the drum's left and right ends.
     box(k.cr, x, y, dw * 0.06, dh, 0, kShadow, 0.18);
     box(k.cr, x + dw * 0.94, y, dw * 0.06, dh, 0, kShadow, 0.25);
@@ -1130,23 +1125,23 @@ void dial_knob(const Kit& k) {
 void toggle(const Kit& k, bool on) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
-    Rgb plate = dark(kSteel, 0.55);
+    Rgb plate = shade(kSteel, 0.55);
     box(k.cr, 0, 0, w, h, k.rad(6), plate);
-    box(k.cr, 0, 0, w, std::max(1.0, h * 0.06), k.rad(6), lift(plate, 0.2));
+    box(k.cr, 0, 0, w, std::max(1.0, h * 0.06), k.rad(6), tint(plate, 0.2));
     double fx = w * 0.1, fy = h * 0.27, fw = w * 0.8, fh = h * 0.46;
     double lw = std::min(w * 0.2, h * 0.16);
     double ly0 = on ? fy + fh * 0.3 : fy + fh * 0.7, ly1 = on ? h * 0.11 : h * 0.89;
     double sr = lw * 0.75;
-    box(k.cr, w / 2 - lw / 2, std::min(ly0, ly1), lw, std::abs(ly1 - ly0), lw * 0.4, dark(kSteel, 0.9));
-    box(k.cr, w / 2 - lw / 2 + lw * 0.2, std::min(ly0, ly1), lw * 0.25, std::abs(ly1 - ly0), lw * 0.1, lift(kSteel, 0.4));
-    disc(k.cr, w / 2, ly1, sr, on ? lift(kSteel, 0.35) : kSteel);
+    box(k.cr, w / 2 - lw / 2, std::min(ly0, ly1), lw, std::abs(ly1 - ly0), lw * 0.4, shade(kSteel, 0.9));
+    box(k.cr, w / 2 - lw / 2 + lw * 0.2, std::min(ly0, ly1), lw * 0.25, std::abs(ly1 - ly0), lw * 0.1, tint(kSteel, 0.4));
+    disc(k.cr, w / 2, ly1, sr, on ? tint(kSteel, 0.35) : kSteel);
     if (on) {
         double g = std::max(1.5, std::min(w, h) * 0.06);
-        box(k.cr, fx - g, fy - g, fw + 2 * g, fh + 2 * g, k.rad(5) + g, lift(c, 0.3), 0.45);
+        box(k.cr, fx - g, fy - g, fw + 2 * g, fh + 2 * g, k.rad(5) + g, tint(c, 0.3), 0.45);
     }
     box(k.cr, fx, fy, fw, fh, k.rad(4), c);
-    if (on) box(k.cr, fx, fy, fw, std::max(1.0, fh * 0.1), k.rad(2), lift(c, 0.5));
-    else box(k.cr, fx, fy, fw, std::max(1.0, fh * 0.12), k.rad(2), dark(c, 0.6));
+    if (on) box(k.cr, fx, fy, fw, std::max(1.0, fh * 0.1), k.rad(2), tint(c, 0.5));
+    else box(k.cr, fx, fy, fw, std::max(1.0, fh * 0.12), k.rad(2), shade(c, 0.6));
 }
 
 // A round indicator lamp in a steel bezel; lit, it glows.
@@ -1156,7 +1151,7 @@ void lamp(const Kit& k, bool on) {
     Rgb c = k.body;
     if (on) {
         cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, r * 0.6, cx, cy, r);
-        Rgb g = lift(c, 0.3);
+        Rgb g = tint(c, 0.3);
         cairo_pattern_add_color_stop_rgba(glow, 0, g.r, g.g, g.b, 0.7);
         cairo_pattern_add_color_stop_rgba(glow, 1, g.r, g.g, g.b, 0);
         cairo_arc(k.cr, cx, cy, r, 0, 2 * kPi);
@@ -1165,12 +1160,12 @@ void lamp(const Kit& k, bool on) {
         cairo_pattern_destroy(glow);
     }
     double br = r * (on ? 0.78 : 0.92);
-    disc(k.cr, cx, cy + br * 0.06, br, dark(kSteel, 0.45));
-    disc(k.cr, cx, cy, br * 0.96, dark(kSteel, 0.8));
+    disc(k.cr, cx, cy + br * 0.06, br, shade(kSteel, 0.45));
+    disc(k.cr, cx, cy, br * 0.96, shade(kSteel, 0.8));
     // Unlit, the lens shows its colour dimmed and greyed so it never passes for lit.
-    Rgb lens = on ? lift(c, 0.15) : mix(dark(c, 0.45), rgb(0x404448), 0.45);
+    Rgb lens = on ? tint(c, 0.15) : mix(shade(c, 0.45), rgb(0x404448), 0.45);
     disc(k.cr, cx, cy, br * 0.78, lens);
-    disc(k.cr, cx - br * 0.3, cy - br * 0.32, br * 0.17, lift(lens, on ? 0.8 : 0.35), on ? 0.95 : 0.6);
+    disc(k.cr, cx - br * 0.3, cy - br * 0.32, br * 0.17, tint(lens, on ? 0.8 : 0.35), on ? 0.95 : 0.6);
 }
 
 // A keypad key seen a little from above: its sloped sides around a flat top
@@ -1181,9 +1176,9 @@ void keycap(const Kit& k) {
     double sx = std::max(1.5, w * 0.07), st = std::max(1.0, h * 0.04), sb = std::max(2.0, h * 0.13);
     box(k.cr, 0, 0, w, h, k.rad(7), side_of(c));
     box(k.cr, 0, h * 0.5, w, h * 0.5, k.rad(7), deep_of(c));
-    box(k.cr, 0, 0, w, h * 0.3, k.rad(7), lift(side_of(c), 0.25));
+    box(k.cr, 0, 0, w, h * 0.3, k.rad(7), tint(side_of(c), 0.25));
     box(k.cr, sx, st, w - 2 * sx, h - st - sb, k.rad(5), c);
-    box(k.cr, sx + k.rad(5), st + std::max(1.0, h * 0.03), w - 2 * sx - 2 * k.rad(5), std::max(1.0, h * 0.04), h * 0.02, lift(c, 0.35));
+    box(k.cr, sx + k.rad(5), st + std::max(1.0, h * 0.03), w - 2 * sx - 2 * k.rad(5), std::max(1.0, h * 0.04), h * 0.02, tint(c, 0.35));
 }
 
 // A round push button in a ring, its top face flat in the fill.
@@ -1191,14 +1186,14 @@ void button(const Kit& k) {
     const double w = k.w, h = k.h;
     double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * 0.95;
     Rgb c = k.body;
-    disc(k.cr, cx, cy + r * 0.04, r, dark(kSteel, 0.5));
+    disc(k.cr, cx, cy + r * 0.04, r, shade(kSteel, 0.5));
     disc(k.cr, cx, cy, r * 0.95, kSteel);
     disc(k.cr, cx, cy + r * 0.1, r * 0.76, deep_of(c));
     disc(k.cr, cx, cy, r * 0.74, c);
     cairo_save(k.cr);
     cairo_arc(k.cr, cx, cy, r * 0.74, 0, 2 * kPi);
     cairo_clip(k.cr);
-    disc(k.cr, cx, cy - r * 0.12, r * 0.74, lift(c, 0.25));
+    disc(k.cr, cx, cy - r * 0.12, r * 0.74, tint(c, 0.25));
     disc(k.cr, cx, cy + r * 0.03, r * 0.72, c);
     cairo_restore(k.cr);
 }
@@ -1208,26 +1203,26 @@ void lever(const Kit& k, bool up) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
     box(k.cr, w * 0.2, 0, w * 0.6, h, k.rad(5), kSteel);
-    box(k.cr, w * 0.2, 0, w * 0.6, h * 0.05, k.rad(5), lift(kSteel, 0.3));
-    box(k.cr, w * 0.42, h * 0.12, w * 0.16, h * 0.76, w * 0.08, dark(kSteel, 0.4));
+    box(k.cr, w * 0.2, 0, w * 0.6, h * 0.05, k.rad(5), tint(kSteel, 0.3));
+    box(k.cr, w * 0.42, h * 0.12, w * 0.16, h * 0.76, w * 0.08, shade(kSteel, 0.4));
     double py = h / 2, ty = up ? h * 0.16 : h * 0.84;
     double r = std::min(w * 0.22, h * 0.11);
-    line(k.cr, w / 2, py, w / 2, ty, std::max(2.0, w * 0.09), dark(kSteel, 0.85));
-    disc(k.cr, w / 2, py, w * 0.1, dark(kSteel, 0.6));
+    line(k.cr, w / 2, py, w / 2, ty, std::max(2.0, w * 0.09), shade(kSteel, 0.85));
+    disc(k.cr, w / 2, py, w * 0.1, shade(kSteel, 0.6));
     disc(k.cr, w / 2, ty + r * 0.12, r, deep_of(c));
     disc(k.cr, w / 2, ty, r * 0.94, c);
-    disc(k.cr, w / 2 - r * 0.3, ty - r * 0.3, r * 0.3, lift(c, 0.5));
+    disc(k.cr, w / 2 - r * 0.3, ty - r * 0.3, r * 0.3, tint(c, 0.5));
 }
 
 // A rivet or screw head.
 void rivet(const Kit& k, double cx, double cy, double r, Rgb plate) {
-    disc(k.cr, cx, cy + r * 0.25, r, dark(plate, 0.6));
-    disc(k.cr, cx, cy, r * 0.9, lift(plate, 0.25));
+    disc(k.cr, cx, cy + r * 0.25, r, shade(plate, 0.6));
+    disc(k.cr, cx, cy, r * 0.9, tint(plate, 0.25));
 }
 
 void screw(const Kit& k, double cx, double cy, double r, Rgb plate) {
     rivet(k, cx, cy, r, plate);
-    line(k.cr, cx - r * 0.55, cy + r * 0.4, cx + r * 0.55, cy - r * 0.4, std::max(1.0, r * 0.25), dark(plate, 0.55));
+    line(k.cr, cx - r * 0.55, cy + r * 0.4, cx + r * 0.55, cy - r * 0.4, std::max(1.0, r * 0.25), shade(plate, 0.55));
 }
 
 void panel_steel(const Kit& k) {
@@ -1241,7 +1236,7 @@ void panel_steel(const Kit& k) {
     rr_path(k.cr, m * 0.9 + std::max(1.0, k.px * 1.5), m * 0.9 + std::max(1.0, k.px * 1.5), w - 1.8 * m - 2 * std::max(1.0, k.px * 1.5),
             h - 1.8 * m - 2 * std::max(1.0, k.px * 1.5), k.rad(5));
     cairo_set_fill_rule(k.cr, CAIRO_FILL_RULE_EVEN_ODD);
-    set(k.cr, dark(c, 0.7));
+    source(k.cr, shade(c, 0.7));
     cairo_fill(k.cr);
     cairo_restore(k.cr);
     double r = std::max(1.2, std::min(4.5 * k.px, m * 0.3));
@@ -1265,11 +1260,11 @@ void panel_wood(const Kit& k) {
     double f = std::max(4.0, std::min(14 * k.px, std::min(w, h) * 0.12));
     slab(k.cr, 0, 0, w, h, k.rad(5), c, f * 0.35, f * 0.35);
     // Grain on the frame, then the sunk flat field.
-    for (double y : {0.3, 0.62}) box(k.cr, f * 0.2, h * y, f * 0.6, std::max(1.0, k.px), 0, dark(c, 0.85));
-    for (double y : {0.4, 0.7}) box(k.cr, w - f * 0.8, h * y, f * 0.6, std::max(1.0, k.px), 0, dark(c, 0.85));
+    for (double y : {0.3, 0.62}) box(k.cr, f * 0.2, h * y, f * 0.6, std::max(1.0, k.px), 0, shade(c, 0.85));
+    for (double y : {0.4, 0.7}) box(k.cr, w - f * 0.8, h * y, f * 0.6, std::max(1.0, k.px), 0, shade(c, 0.85));
     box(k.cr, f - std::max(1.0, 2 * k.px), f - std::max(1.0, 2 * k.px), w - 2 * f + 2 * std::max(1.0, 2 * k.px),
-        h - 2 * f + 2 * std::max(1.0, 2 * k.px), k.rad(4), dark(c, 0.66));
-    box(k.cr, f, f, w - 2 * f, h - 2 * f, k.rad(3), dark(c, 0.9));
+        h - 2 * f + 2 * std::max(1.0, 2 * k.px), k.rad(4), shade(c, 0.66));
+    box(k.cr, f, f, w - 2 * f, h - 2 * f, k.rad(3), shade(c, 0.9));
 }
 
 void panel_brass(const Kit& k) {
@@ -1277,7 +1272,7 @@ void panel_brass(const Kit& k) {
     Rgb c = k.body;
     double b = std::max(2.0, std::min(6 * k.px, std::min(w, h) * 0.06));
     box(k.cr, 0, 0, w, h, k.rad(6), side_of(c));
-    box(k.cr, 0, 0, w, h - b, k.rad(6), lift(c, 0.3));
+    box(k.cr, 0, 0, w, h - b, k.rad(6), tint(c, 0.3));
     box(k.cr, b, b, w - 2 * b, h - 2 * b, k.rad(4), c);
     double r = std::max(1.5, std::min(4 * k.px, std::min(w, h) * 0.05));
     double m = b + r * 1.8;
@@ -1291,7 +1286,7 @@ void plaque(const Kit& k) {
     Rgb c = k.body;
     double b = std::max(1.0, std::min(3 * k.px, h * 0.1));
     box(k.cr, 0, 0, w, h, k.rad(5), side_of(c));
-    box(k.cr, 0, 0, w, h - b, k.rad(5), lift(c, 0.3));
+    box(k.cr, 0, 0, w, h - b, k.rad(5), tint(c, 0.3));
     box(k.cr, b, b, w - 2 * b, h - 2 * b, k.rad(4), c);
     double r = std::max(1.2, std::min(h * 0.12, 3.5 * k.px));
     if (w > h * 2.2) {
@@ -1317,26 +1312,26 @@ void socket(const Kit& k) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
     double lip = std::max(2.0, std::min(w, h) * 0.09);
-    box(k.cr, 0, 0, w, h, k.rad(6), lift(c, 0.1));
-    box(k.cr, 0, h - lip, w, lip, k.rad(6), lift(c, 0.25));
+    box(k.cr, 0, 0, w, h, k.rad(6), tint(c, 0.1));
+    box(k.cr, 0, h - lip, w, lip, k.rad(6), tint(c, 0.25));
     double ix = lip, iy = lip, iw = w - 2 * lip, ih = h - 2 * lip;
-    box(k.cr, ix, iy, iw, ih, k.rad(4), dark(c, 0.4));
-    box(k.cr, ix, iy, iw, ih * 0.2, k.rad(4), dark(c, 0.25));
-    box(k.cr, ix, iy + ih * 0.9, iw, ih * 0.1, k.rad(2), dark(c, 0.55));
+    box(k.cr, ix, iy, iw, ih, k.rad(4), shade(c, 0.4));
+    box(k.cr, ix, iy, iw, ih * 0.2, k.rad(4), shade(c, 0.25));
+    box(k.cr, ix, iy + ih * 0.9, iw, ih * 0.1, k.rad(2), shade(c, 0.55));
 }
 
 void slot_round(const Kit& k) {
     const double w = k.w, h = k.h;
     double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2;
     Rgb c = k.body;
-    disc(k.cr, cx, cy, r, lift(c, 0.1));
-    disc(k.cr, cx, cy + r * 0.05, r * 0.86, lift(c, 0.28));
-    disc(k.cr, cx, cy, r * 0.82, dark(c, 0.4));
+    disc(k.cr, cx, cy, r, tint(c, 0.1));
+    disc(k.cr, cx, cy + r * 0.05, r * 0.86, tint(c, 0.28));
+    disc(k.cr, cx, cy, r * 0.82, shade(c, 0.4));
     cairo_save(k.cr);
     cairo_arc(k.cr, cx, cy, r * 0.82, 0, 2 * kPi);
     cairo_clip(k.cr);
-    disc(k.cr, cx, cy + r * 0.2, r * 0.82, dark(c, 0.25));
-    disc(k.cr, cx, cy + r * 0.28, r * 0.74, dark(c, 0.42));
+    disc(k.cr, cx, cy + r * 0.2, r * 0.82, shade(c, 0.25));
+    disc(k.cr, cx, cy + r * 0.28, r * 0.74, shade(c, 0.42));
     cairo_restore(k.cr);
 }
 
@@ -1344,9 +1339,9 @@ void peg_hole(const Kit& k) {
     const double w = k.w, h = k.h;
     double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * 0.5;
     Rgb c = k.body;
-    disc(k.cr, cx, cy + r * 0.15, r * 1.1, lift(c, 0.25));
-    disc(k.cr, cx, cy, r, dark(c, 0.25));
-    disc(k.cr, cx, cy + r * 0.3, r * 0.7, dark(c, 0.42));
+    disc(k.cr, cx, cy + r * 0.15, r * 1.1, tint(c, 0.25));
+    disc(k.cr, cx, cy, r, shade(c, 0.25));
+    disc(k.cr, cx, cy + r * 0.3, r * 0.7, shade(c, 0.42));
 }
 
 // A peg's round head seen from above and in front, its shadow to the right.
@@ -1357,7 +1352,7 @@ void peg(const Kit& k) {
     disc(k.cr, cx + r * 0.12, cy + r * 0.16, r, kShadow, 0.25);
     disc(k.cr, cx, cy + r * 0.1, r, side_of(c));
     disc(k.cr, cx, cy, r * 0.92, c);
-    disc(k.cr, cx - r * 0.32, cy - r * 0.34, r * 0.22, lift(c, 0.55));
+    disc(k.cr, cx - r * 0.32, cy - r * 0.34, r * 0.22, tint(c, 0.55));
 }
 
 // A ring-shaped groove where a ring or token sits.
@@ -1365,16 +1360,16 @@ void ring_slot(const Kit& k) {
     const double w = k.w, h = k.h;
     double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * 0.92;
     Rgb c = k.body;
-    disc(k.cr, cx, cy, r, lift(c, 0.1));
+    disc(k.cr, cx, cy, r, tint(c, 0.1));
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, cx, cy, r * 0.72, 0, 2 * kPi);
     cairo_set_line_width(k.cr, r * 0.26);
-    set(k.cr, dark(c, 0.35));
+    source(k.cr, shade(c, 0.35));
     cairo_stroke(k.cr);
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, cx, cy, r * 0.72, 0.15 * kPi, 0.85 * kPi);
     cairo_set_line_width(k.cr, r * 0.08);
-    set(k.cr, dark(c, 0.55));
+    source(k.cr, shade(c, 0.55));
     cairo_stroke(k.cr);
     disc(k.cr, cx, cy, r * 0.56, c);
 }
@@ -1395,7 +1390,7 @@ void padlock_panel(const Kit& k) {
     Rgb c = k.body, lockc = k.accent;
     double b = std::max(2.0, std::min(w, h) * 0.07);
     box(k.cr, 0, 0, w, h, k.rad(8), c);
-    box(k.cr, b, b, w - 2 * b, h - 2 * b, k.rad(6), dark(c, 0.4));
+    box(k.cr, b, b, w - 2 * b, h - 2 * b, k.rad(6), shade(c, 0.4));
     double lw = std::min(w, h) * 0.56, lh = lw * 0.7, lx = w / 2 - lw / 2, ly = h * 0.5 - lh * 0.2;
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, w / 2, ly, lw * 0.3, kPi, 2 * kPi);
@@ -1403,7 +1398,7 @@ void padlock_panel(const Kit& k) {
     cairo_move_to(k.cr, w / 2 - lw * 0.3, ly + lh * 0.1);
     cairo_line_to(k.cr, w / 2 - lw * 0.3, ly);
     cairo_set_line_width(k.cr, lw * 0.12);
-    set(k.cr, dark(kSteel, 0.95));
+    source(k.cr, shade(kSteel, 0.95));
     cairo_stroke(k.cr);
     slab(k.cr, lx, ly, lw, lh, k.rad(5), lockc, lh * 0.12, lh * 0.14);
 }
@@ -1419,9 +1414,9 @@ void ball_rack(const Kit& k) {
     double cw = w / n, r = std::min(cw * 0.36, (h - top) * 0.3);
     for (int i = 0; i < n; ++i) {
         double cx = cw * (i + 0.5), cy = top + (h - top - foot) * 0.5;
-        ellipse(k.cr, cx, cy, r, r * 0.8, lift(c, 0.25));
-        ellipse(k.cr, cx, cy - r * 0.06, r * 0.86, r * 0.66, dark(c, 0.35));
-        ellipse(k.cr, cx, cy + r * 0.12, r * 0.7, r * 0.45, dark(c, 0.5));
+        ellipse(k.cr, cx, cy, r, r * 0.8, tint(c, 0.25));
+        ellipse(k.cr, cx, cy - r * 0.06, r * 0.86, r * 0.66, shade(c, 0.35));
+        ellipse(k.cr, cx, cy + r * 0.12, r * 0.7, r * 0.45, shade(c, 0.5));
     }
 }
 
@@ -1433,10 +1428,10 @@ void tool_rack(const Kit& k) {
     double step = std::max({6.0, std::min(w, h) * 0.12, std::max(w, h) / 60});
     for (double y = step * 0.7; y < h - step * 0.4; y += step)
         for (double x = step * 0.7; x < w - step * 0.4; x += step) cairo_rectangle(k.cr, x - 0.8 * k.px, y - 0.8 * k.px, 1.6 * k.px + 0.5, 1.6 * k.px + 0.5);
-    set(k.cr, dark(c, 0.6));
+    source(k.cr, shade(c, 0.6));
     cairo_fill(k.cr);
     // Painted silhouettes where tools belong, and a rail of hooks.
-    Rgb mark = dark(c, 0.8);
+    Rgb mark = shade(c, 0.8);
     double s = std::min(w / 4, h * 0.7);
     line(k.cr, w * 0.2, h * 0.3, w * 0.2, h * 0.3 + s * 0.8, std::max(2.0, s * 0.1), mark);
     box(k.cr, w * 0.2 - s * 0.22, h * 0.3 - s * 0.05, s * 0.44, s * 0.18, s * 0.04, mark);
@@ -1465,11 +1460,11 @@ void curtain(const Kit& k) {
     cairo_close_path(k.cr);
     cairo_save(k.cr);
     cairo_clip(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_paint(k.cr);
     for (int i = 0; i < folds; ++i) {
         box(k.cr, i * fw + fw * 0.62, 0, fw * 0.3, h, fw * 0.15, side_of(c));
-        box(k.cr, i * fw + fw * 0.15, 0, fw * 0.14, h, fw * 0.07, lift(c, 0.1));
+        box(k.cr, i * fw + fw * 0.15, 0, fw * 0.14, h, fw * 0.07, tint(c, 0.1));
     }
     // Where the drapes meet.
     box(k.cr, w / 2 - std::max(1.0, w * 0.008), 0, std::max(2.0, w * 0.016), h, 0, deep_of(c));
@@ -1480,7 +1475,7 @@ void curtain(const Kit& k) {
     cairo_line_to(k.cr, w, val * 0.7);
     for (int i = folds; i > 0; --i) cairo_curve_to(k.cr, i * fw - fw * 0.2, val * 1.25, (i - 1) * fw + fw * 0.2, val * 1.25, (i - 1) * fw, val * 0.7);
     cairo_close_path(k.cr);
-    set(k.cr, lift(c, 0.06));
+    source(k.cr, tint(c, 0.06));
     cairo_fill(k.cr);
     box(k.cr, 0, 0, w, val * 0.3, 0, top_of(c));
     box(k.cr, 0, val * 0.55, w, std::max(1.0, val * 0.12), 0, k.accent);
@@ -1494,7 +1489,7 @@ void lantern(const Kit& k) {
     cairo_new_sub_path(k.cr);
     cairo_arc(k.cr, w / 2, h * 0.08, bw * 0.16, 0, 2 * kPi);
     cairo_set_line_width(k.cr, std::max(1.5, bw * 0.06));
-    set(k.cr, side_of(c));
+    source(k.cr, side_of(c));
     cairo_stroke(k.cr);
     poly(k.cr, {{x + bw * 0.2, h * 0.14}, {x + bw * 0.8, h * 0.14}, {x + bw, h * 0.26}, {x, h * 0.26}}, c);
     double gy = h * 0.26, gh = h * 0.56;
@@ -1519,7 +1514,7 @@ void cushion(const Kit& k) {
     cairo_close_path(k.cr);
     cairo_save(k.cr);
     cairo_clip(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_paint(k.cr);
     ellipse(k.cr, w * 0.5, h * 0.02, w * 0.55, h * 0.2, top_of(c));
     ellipse(k.cr, w * 0.5, h * 1.02, w * 0.6, h * 0.24, side_of(c));
@@ -1537,8 +1532,8 @@ void tray(const Kit& k) {
     double rim = std::max(2.0, std::min(w, h) * 0.1);
     box(k.cr, 0, 0, w, h, k.rad(6), side_of(c));
     box(k.cr, 0, 0, w, h - rim * 0.6, k.rad(6), top_of(c));
-    box(k.cr, rim, rim, w - 2 * rim, h - 2 * rim, k.rad(4), dark(c, 0.88));
-    box(k.cr, rim, rim, w - 2 * rim, rim * 0.6, k.rad(3), dark(c, 0.72));
+    box(k.cr, rim, rim, w - 2 * rim, h - 2 * rim, k.rad(4), shade(c, 0.88));
+    box(k.cr, rim, rim, w - 2 * rim, rim * 0.6, k.rad(3), shade(c, 0.72));
 }
 
 // A flat iron seen from the side: a body rising from its point to a tall
@@ -1554,17 +1549,17 @@ void iron(const Kit& k) {
     cairo_curve_to(k.cr, w * 0.96, h * 0.4, w * 0.98, h * 0.44, w * 0.98, h * 0.5);
     cairo_line_to(k.cr, w * 0.98, h * 0.86);
     cairo_close_path(k.cr);
-    set(k.cr, c);
+    source(k.cr, c);
     cairo_fill(k.cr);
     // Light along the top of the body, shade along its foot.
     cairo_move_to(k.cr, w * 0.16, h * 0.72);
     cairo_curve_to(k.cr, w * 0.36, h * 0.52, w * 0.6, h * 0.45, w * 0.88, h * 0.45);
     cairo_set_line_width(k.cr, std::max(1.0, h * 0.04));
     cairo_set_line_cap(k.cr, CAIRO_LINE_CAP_ROUND);
-    set(k.cr, top_of(c));
+    source(k.cr, top_of(c));
     cairo_stroke(k.cr);
     box(k.cr, w * 0.12, h * 0.76, w * 0.86, h * 0.08, 0, side_of(c));
-    poly(k.cr, {{0, h * 0.92}, {w * 0.04, h * 0.84}, {w, h * 0.84}, {w, h * 0.97}, {w * 0.03, h * 0.97}}, lift(kSteel, 0.25));
+    poly(k.cr, {{0, h * 0.92}, {w * 0.04, h * 0.84}, {w, h * 0.84}, {w, h * 0.97}, {w * 0.03, h * 0.97}}, tint(kSteel, 0.25));
     box(k.cr, w * 0.04, h * 0.93, w * 0.96, h * 0.04, 0, side_of(kSteel));
 }
 
@@ -1592,7 +1587,7 @@ void shovel(const Kit& k) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, gy, gr, 0, 2 * kPi);
     cairo_set_line_width(cr, sw * 0.9);
-    set(cr, side_of(wood));
+    source(cr, side_of(wood));
     cairo_stroke(cr);
     box(cr, -gr, gy - sw * 0.45, gr * 2, sw * 0.9, sw * 0.45, wood);
     // The shaft, its lit side a lighter band.
@@ -1613,7 +1608,7 @@ void shovel(const Kit& k) {
         cairo_close_path(cr);
     };
     blade(0);
-    set(cr, side_of(c));
+    source(cr, side_of(c));
     cairo_fill(cr);
     cairo_save(cr);
     blade(0);
@@ -1642,14 +1637,14 @@ void chisel(const Kit& k) {
     // The ferrule and the bolster below it.
     double fy = hy1 - len * 0.02;
     box(cr, -hw * 0.42, fy, hw * 0.84, len * 0.07, hw * 0.12, kSteel);
-    box(cr, -hw * 0.42, fy, hw * 0.25, len * 0.07, hw * 0.1, lift(kSteel, 0.35));
+    box(cr, -hw * 0.42, fy, hw * 0.25, len * 0.07, hw * 0.1, tint(kSteel, 0.35));
     box(cr, -hw * 0.22, fy + len * 0.07, hw * 0.44, len * 0.04, hw * 0.1, side_of(kSteel));
     // The blade, flaring a little to the edge; its bevel a lighter band.
     double by0 = fy + len * 0.1, bw0 = hw * 0.34, bw1 = hw * 0.48;
     poly(cr, {{-bw0, by0}, {bw0, by0}, {bw1, y1 - len * 0.02}, {-bw1, y1 - len * 0.02}}, c);
     poly(cr, {{-bw0, by0}, {-bw0 * 0.35, by0}, {-bw1 * 0.35, y1 - len * 0.02}, {-bw1, y1 - len * 0.02}}, top_of(c));
     poly(cr, {{bw0 * 0.6, by0}, {bw0, by0}, {bw1, y1 - len * 0.02}, {bw1 * 0.6, y1 - len * 0.02}}, side_of(c));
-    box(cr, -bw1, y1 - len * 0.1, bw1 * 2, len * 0.08, 0, lift(c, 0.45));
+    box(cr, -bw1, y1 - len * 0.1, bw1 * 2, len * 0.08, 0, tint(c, 0.45));
     cairo_restore(cr);
 }
 
@@ -1662,7 +1657,7 @@ void arrow(const Kit& k) {
     box(k.cr, w * 0.1, cy - t / 2, w * 0.72, t, t / 2, c);
     box(k.cr, w * 0.1, cy - t / 2, w * 0.72, t * 0.35, t * 0.2, top_of(c));
     poly(k.cr, {{w * 0.7, cy - h * 0.3}, {w, cy}, {w * 0.7, cy + h * 0.3}, {w * 0.76, cy}}, k.accent);
-    poly(k.cr, {{w * 0.7, cy - h * 0.3}, {w, cy}, {w * 0.76, cy}}, lift(k.accent, 0.3));
+    poly(k.cr, {{w * 0.7, cy - h * 0.3}, {w, cy}, {w * 0.76, cy}}, tint(k.accent, 0.3));
     Rgb feather = rgb(0xD9482B);
     poly(k.cr, {{0, cy - h * 0.36}, {w * 0.12, cy - h * 0.36}, {w * 0.26, cy - t / 2}, {w * 0.1, cy - t / 2}}, feather);
     poly(k.cr, {{0, cy + h * 0.36}, {w * 0.12, cy + h * 0.36}, {w * 0.26, cy + t / 2}, {w * 0.1, cy + t / 2}}, side_of(feather));
@@ -1774,19 +1769,19 @@ void paint_backdrop(cairo_t* cr, double w, double h, double px, const platform::
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
-    set(cr, wall);
+    source(cr, wall);
     cairo_paint(cr);
     // Wallpaper: faint stripes, a few wide rectangles.
     double stripe = std::max(40 * px, w / 100);
     for (double x = stripe * 0.25; x < w; x += stripe) cairo_rectangle(cr, x, 0, stripe * 0.5, h);
-    set(cr, dark(wall, 0.6), 0.06);
+    source(cr, shade(wall, 0.6), 0.06);
     cairo_fill(cr);
 
     double fy = look.floor_y >= 0 ? look.floor_y * px : h + 1;
     if (fy < h) {
         Rgb floor = rgb(look.floor);
         cairo_rectangle(cr, 0, fy, w, h - fy);
-        set(cr, floor);
+        source(cr, floor);
         cairo_fill(cr);
         // Boards running away from the viewer toward a point above the floor line,
         // and a few joints across them, closer together far off.
@@ -1800,13 +1795,13 @@ void paint_backdrop(cairo_t* cr, double w, double h, double px, const platform::
             cairo_line_to(cr, xb, h);
         }
         cairo_set_line_width(cr, std::max(1.0, 1.5 * px));
-        set(cr, dark(floor, 0.6), 0.55);
+        source(cr, shade(floor, 0.6), 0.55);
         cairo_stroke(cr);
         for (double t : {0.12, 0.3, 0.58}) {
             double y = fy + (h - fy) * t;
             cairo_rectangle(cr, 0, y, w, std::max(1.0, 1.0 * px));
         }
-        set(cr, dark(floor, 0.65), 0.35);
+        source(cr, shade(floor, 0.65), 0.35);
         cairo_fill(cr);
         // The wall's shadow along the floor's far edge.
         cairo_pattern_t* occl = cairo_pattern_create_linear(0, fy, 0, fy + 18 * px);
@@ -1820,10 +1815,10 @@ void paint_backdrop(cairo_t* cr, double w, double h, double px, const platform::
         double sk = 10 * px;
         Rgb skirt = rgb(look.skirting);
         cairo_rectangle(cr, 0, fy - sk, w, sk);
-        set(cr, skirt);
+        source(cr, skirt);
         cairo_fill(cr);
         cairo_rectangle(cr, 0, fy - sk, w, std::max(1.0, 2 * px));
-        set(cr, lift(skirt, 0.22));
+        source(cr, tint(skirt, 0.22));
         cairo_fill(cr);
     }
 

@@ -16,27 +16,22 @@
 
 #include "app/render/picture_book.h"
 #include "app/render/kit_painter.h"
+#include "app/render/paint_colour.h"
 #include "platform/log.h"
 
 namespace app {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using paint::kPi;
+using paint::rgb;
+using paint::Rgb;
+using paint::shade;
+using paint::source;
+using paint::tint;
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-Rgb rgb(std::uint32_t c) {
-    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
-}
-Rgb shade(Rgb c, double k) { return {c.r * k, c.g * k, c.b * k}; }
-Rgb tint(Rgb c, double k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k}; }
 double luma(Rgb c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
 // An edge colour that stands out from the fill, dark on light and light on dark.
 Rgb edge_of(Rgb c) { return luma(c) > 0.22 ? shade(c, 0.45) : tint(c, 0.55); }
-
-void source(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
 // Fills the current path with `fill` over an outline of `edge`; the outline is
 // stroked first at double width so the fill hides the inner half and any seams
