@@ -38,6 +38,10 @@ constexpr double kPanelArea = 0.4 * 800 * 480;
 // Pixels of a puzzle part or a clue's mark that may lie under something else:
 // the anti-aliased edges of neighbours.
 constexpr int kCoverPx = 4;
+// Stage pixels a view's title keeps clear of the room's pictures under it:
+// letters that only touch a picture here overlap it on a screen the stage is
+// scaled to, where they read as cut.
+constexpr int kTitleGap = 2;
 // Half the width of a line drawn between two nodes.
 constexpr double kLineHalfWidth = 3;
 // Two lines of a node that turn by less than this run on as one line.
@@ -263,6 +267,7 @@ private:
         renderer_.draw(host_.stage());
         last_texts_ = text_signature();
         check_texts(false);
+        check_title_clear();
         check_parts_and_marks(watched);
         for (auto& b : boards_) check_board(b);
         if (run_.pictures) check_pictures();
@@ -381,6 +386,30 @@ private:
             fault("cover|" + t.object + "|" + t.text + "|" + t.covered_by,
                   who + " is covered by " + short_path(t.covered_by) + " (" + std::to_string(t.covered_px) + " px)",
                   during);
+        }
+    }
+
+    // The title is drawn first and the room's objects over it: a picture
+    // that reaches its letters cuts them, even where it only touches them here.
+    void check_title_clear() {
+        auto* g = game();
+        if (!g) return;
+        const std::string backdrop = "room_" + g->current_label();
+        for (const auto& t : renderer_.drawn_texts()) {
+            if (t.frame || t.ink.w <= 0 || t.object.size() < 10 ||
+                t.object.compare(t.object.size() - 10, 10, "room_title") != 0)
+                continue;
+            for (const auto* o : room_objects_) {
+                if (!o->shown() || o->name == "room_title" || o->name == backdrop) continue;
+                if (drawn_look(*o).art.empty()) continue;
+                // Within the gap on any side: beside the letters as much as below them.
+                const auto b = o->stage_bounds();
+                const bool across = b.x < t.ink.x + t.ink.w + kTitleGap && b.x + b.w > t.ink.x - kTitleGap;
+                const bool reaches = b.y < t.ink.y + t.ink.h + kTitleGap && b.y + b.h > t.ink.y - kTitleGap;
+                if (across && reaches)
+                    fault("title|" + t.text + "|" + o->name, "the title \"" + t.text + "\" touches " +
+                                                                 short_path(path_of(*o)) + " drawn over it");
+            }
         }
     }
 

@@ -102,7 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {"gameMc.crate is drawn as a bare shape (rect), not a picture",
                      "gameMc.mv1 carries the caption \"Study\""},
-                    {"gameMc.door", "gameMc.sign", "room_"}}),
+                    {"gameMc.door", "gameMc.sign", "room_"}},
+        // A picture whose box reaches under a title's letters and one beside
+        // them; the door and the shelf a few pixels below the title are fine.
+        FixtureCase{"title_faults",
+                    false,
+                    {"the title \"Hall\" touches gameMc.clock drawn over it",
+                     "the title \"Shelf\" touches gameMc.lamp drawn over it"},
+                    {"gameMc.mv1", "gameMc.shelf", "room_"}}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.level); });
 
 }  // namespace
