@@ -294,7 +294,18 @@ private:
         return slot;
     }
 
+    // The selected piece glows around its edge, so a player sees which one the
+    // lit cells belong to; the light goes with the cells'.
+    platform::GlowFilter selected_glow() const {
+        platform::GlowFilter g = d_->glow;
+        g.inner = false;
+        g.strength = std::max(g.strength, 2.0);
+        return g;
+    }
+
     void clear_lit(platform::Clip& clip, PegState& s) const {
+        if (s.temp != 0)
+            if (auto* p = piece_of(clip, s, s.temp)) p->filters.clear();
         for (int c : s.lit)
             if (auto* cell = cell_of(clip, s, c)) {
                 cell->filters.clear();
@@ -313,6 +324,7 @@ private:
         s->temp = k;
         const int from = s->pos[k];
         if (from == 0) return;
+        if (auto* p = piece_of(*clip, *s, k)) p->filters = {selected_glow()};
         for (int n : d_->neighbours[from]) {
             if (s->occupant[n] != 0) continue;
             auto* cell = cell_of(*clip, *s, n);

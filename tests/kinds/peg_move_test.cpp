@@ -93,10 +93,15 @@ TEST(PegMove, GridTakesPiecesOnlyToLitFreeNeighbours) {
     EXPECT_FALSE(lit(h, "m22"));
     EXPECT_TRUE(at(h, "m12")->filters.front().inner);
 
+    EXPECT_TRUE(lit(h, "b1")) << "the selected piece shows it is the one";
+    EXPECT_FALSE(at(h, "b1")->filters.front().inner);
+
     h.tap("pegs.m22");  // free but not a neighbour
     h.tap("pegs.b2");   // selecting another piece moves the lights
     EXPECT_FALSE(lit(h, "m12") && lit(h, "m22"));
     EXPECT_TRUE(lit(h, "m12"));
+    EXPECT_TRUE(lit(h, "b2"));
+    EXPECT_FALSE(lit(h, "b1"));
     h.tap("pegs.b1");
     h.tap("pegs.m13");  // occupied: b2 takes the press as a selection
     h.wait(320);
@@ -113,6 +118,7 @@ TEST(PegMove, GridTakesPiecesOnlyToLitFreeNeighbours) {
     EXPECT_TRUE(on(h, "b1", "m12"));
     EXPECT_FALSE(lit(h, "m12"));
     EXPECT_FALSE(lit(h, "m11"));  // lights out after the move
+    EXPECT_FALSE(lit(h, "b1"));
     h.tap("pegs.b1");
     EXPECT_TRUE(lit(h, "m11"));
     EXPECT_FALSE(lit(h, "m13"));
