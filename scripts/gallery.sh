@@ -219,7 +219,7 @@ shell_sheet() {
 # The README's pictures at half size: a room of level 1 as its playthrough
 # first shows it (p4, the attic, has a few items in the bar by then) and the
 # first page of the level select.
-README_ROOM=p4
+README_ROOM=p1
 readme_pictures() {
     local work=$OUT/work/readme
     rm -rf "$work"
