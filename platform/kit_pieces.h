@@ -29,6 +29,7 @@ inline constexpr std::string_view kKitPieces[] = {
     "tool_rack",
     "curtain",
     "lantern",
+    "lantern_out",
     "cushion",
     "tray",
     "iron",

@@ -1481,8 +1481,9 @@ void curtain(const Kit& k) {
     box(k.cr, 0, val * 0.55, w, std::max(1.0, val * 0.12), 0, k.accent);
 }
 
-// A lantern: a ring on top, a cap, glass panes around a flame, a base.
-void lantern(const Kit& k) {
+// A lantern: a ring on top, a cap, glass panes around a flame, a base. Out,
+// the glass is sooty and only a wick stands in it.
+void lantern(const Kit& k, bool lit) {
     const double w = k.w, h = k.h;
     Rgb c = k.body;
     double bw = std::min(w * 0.8, h * 0.55), x = w / 2 - bw / 2;
@@ -1493,9 +1494,14 @@ void lantern(const Kit& k) {
     cairo_stroke(k.cr);
     poly(k.cr, {{x + bw * 0.2, h * 0.14}, {x + bw * 0.8, h * 0.14}, {x + bw, h * 0.26}, {x, h * 0.26}}, c);
     double gy = h * 0.26, gh = h * 0.56;
-    box(k.cr, x + bw * 0.06, gy, bw * 0.88, gh, 0, rgb(0xFBE7A1));
-    ellipse(k.cr, w / 2, gy + gh * 0.6, bw * 0.16, gh * 0.24, kFlame);
-    ellipse(k.cr, w / 2, gy + gh * 0.66, bw * 0.08, gh * 0.14, kFlameCore);
+    if (lit) {
+        box(k.cr, x + bw * 0.06, gy, bw * 0.88, gh, 0, rgb(0xFBE7A1));
+        ellipse(k.cr, w / 2, gy + gh * 0.6, bw * 0.16, gh * 0.24, kFlame);
+        ellipse(k.cr, w / 2, gy + gh * 0.66, bw * 0.08, gh * 0.14, kFlameCore);
+    } else {
+        box(k.cr, x + bw * 0.06, gy, bw * 0.88, gh, 0, rgb(0x5A5E60));
+        box(k.cr, w / 2 - bw * 0.03, gy + gh * 0.62, bw * 0.06, gh * 0.26, 0, rgb(0x1E1E1E));
+    }
     for (double fx : {0.06, 0.47, 0.88}) box(k.cr, x + bw * fx, gy, bw * 0.06, gh, 0, side_of(c));
     slab(k.cr, x, gy + gh, bw, h * 0.1, k.rad(2), c, h * 0.025, h * 0.025);
     box(k.cr, x + bw * 0.1, gy + gh + h * 0.1, bw * 0.8, h * 0.06, k.rad(2), deep_of(c));
@@ -1692,7 +1698,8 @@ const Piece kPieces[] = {
     {"ball_rack", ball_rack},
     {"tool_rack", tool_rack},
     {"curtain", curtain},
-    {"lantern", lantern},
+    {"lantern", [](const Kit& k) { lantern(k, true); }},
+    {"lantern_out", [](const Kit& k) { lantern(k, false); }},
     {"cushion", cushion},
     {"tray", tray},
     {"iron", iron},

@@ -26,7 +26,7 @@
 //     other: window (frame colour; light sky), fireplace (stone or brick),
 //       notice_board (cork), blackboard (slate), poster (paper), pedestal
 //       (stone), rug (cloth, lying on the floor), tapestry (cloth on a rod),
-//       curtain (cloth, drawn), cushion (cloth), lantern (iron or brass; its glass lit),
+//       curtain (cloth, drawn), cushion (cloth), lantern (iron or brass; its glass lit), lantern_out (the same, burnt out),
 //       iron (a flat iron: body iron, its grip in the accent, wood),
 //       arrow (lying level: shaft in wood, head in the accent, iron)
 //   The shelf throws its own shadow on the wall: give it no stand.

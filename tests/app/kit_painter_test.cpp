@@ -55,7 +55,7 @@ Material material_of(std::string_view piece) {
         {"slot_round", {0x8D6E63, 0x3A3D42}}, {"peg_hole", {0xA8693C, 0x3A3D42}},   {"ring_slot", {0x8E9AA6, 0x3A3D42}},
         {"safe_open", {0x5D6B78, 0xE0B24A}},  {"wall_safe_open", {0x8E9AA6, 0xD9482B}}, {"chest_open", {0xA8693C, 0x6B6F76}},
         {"ball_rack", {0xA8693C, 0x3A3D42}},  {"tool_rack", {0xD9A066, 0x3A3D42}},  {"curtain", {0x9C3D48, 0xD6A23A}},
-        {"lantern", {0x3A3D42, 0xE0B24A}},    {"cushion", {0x7B5EA7, 0xE0B24A}},    {"tray", {0xA8693C, 0x3A3D42}},
+        {"lantern", {0x3A3D42, 0xE0B24A}},    {"lantern_out", {0x3A3D42, 0xE0B24A}},    {"cushion", {0x7B5EA7, 0xE0B24A}},    {"tray", {0xA8693C, 0x3A3D42}},
         {"iron", {0x3A3D42, 0x6E4529}},       {"arrow", {0xC08040, 0x3A3D42}},
         {"shovel", {0x8E9AA6, 0x3A3D42}},     {"chisel", {0x8E9AA6, 0x3A3D42}},
     };
