@@ -110,23 +110,24 @@ void watch_gate(Clip& puzzle, const std::vector<std::string>& gate, LevelContext
     // Without power the controls look faded as well as the lamp unlit: a small
     // dark lamp alone was missed by players, who then turned dials for nothing.
     struct Faded {
-        std::weak_ptr<platform::DisplayObject> part;
-        double alpha = 1;
+        bool on = false;  // the controls are faded now
+        std::vector<std::pair<std::weak_ptr<platform::DisplayObject>, double>> alphas;  // each with its own alpha
     };
-    auto faded = std::make_shared<std::vector<Faded>>();
+    auto faded = std::make_shared<Faded>();
     auto dim = [faded](platform::DisplayObject& lamp, bool off) {
+        if (off == faded->on) return;
         if (!off) {
-            for (const auto& f : *faded)
-                if (auto p = f.part.lock()) p->alpha = f.alpha;
-            faded->clear();
-            return;
+            for (const auto& [part, alpha] : faded->alphas)
+                if (auto p = part.lock()) p->alpha = alpha;
+            faded->alphas.clear();
+        } else {
+            for (const auto& c : lamp.parent()->children()) {
+                if (!c || c.get() == &lamp || !c->mouse_enabled) continue;
+                faded->alphas.emplace_back(c, c->alpha);
+                c->alpha *= kUnpoweredAlpha;
+            }
         }
-        if (!faded->empty() || !lamp.parent()) return;
-        for (const auto& c : lamp.parent()->children()) {
-            if (!c || c.get() == &lamp || !c->mouse_enabled) continue;
-            faded->push_back({c, c->alpha});
-            c->alpha *= kUnpoweredAlpha;
-        }
+        faded->on = off;
     };
     auto show = [weak, gate, &var = ctx.var, &scheduler = ctx.scheduler, key, dim] {
         auto p = weak.lock();
